@@ -1,0 +1,81 @@
+// The console's byte input and output. Sources and sinks are abstract, so a
+// test plays a whole game from a string; only main binds them to file
+// descriptors. ByteReader and OutputBuffer add the buffering on top.
+
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelsor {
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `capacity` bytes into `buffer` and returns how many, waiting
+  // for at least one. 0 means the end of input; a read error counts as one.
+  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all the bytes; false when they could not all be written.
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+// Collects output and hands it to the sink in large blocks. After the first
+// failed write it drops everything and reports failed().
+class OutputBuffer {
+ public:
+  static constexpr std::size_t kFlushThreshold = 64 * 1024;
+
+  explicit OutputBuffer(ByteSink& sink) : sink_(sink) {}
+
+  void write(std::string_view bytes);
+  // Hands everything collected so far to the sink.
+  void flush();
+  bool failed() const { return failed_; }
+
+ private:
+  ByteSink& sink_;
+  std::string pending_;
+  bool failed_ = false;
+};
+
+// Buffered input, read in blocks and consumed in any amounts. Memory stays
+// at one block however long the input or its lines are.
+class ByteReader {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // When `flush_before_wait` is given, it is flushed before every read from
+  // the source: whoever answers then has seen the question, and a client on
+  // pipes that waits for a prompt before it answers never waits forever.
+  explicit ByteReader(ByteSource& source, OutputBuffer* flush_before_wait = nullptr)
+      : source_(source), flush_before_wait_(flush_before_wait) {}
+
+  // The bytes read but not consumed yet; reads the next block when there are
+  // none. Empty only at the end of input, after which it never reads again.
+  std::string_view available() {
+    if (begin_ == end_) refill();
+    return {buffer_.data() + begin_, end_ - begin_};
+  }
+
+  // REQUIRES: count <= available().size().
+  void consume(std::size_t count) { begin_ += count; }
+
+ private:
+  void refill();
+
+  ByteSource& source_;
+  OutputBuffer* flush_before_wait_;
+  std::array<char, kBlockSize> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace pelsor

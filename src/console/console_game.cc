@@ -1,0 +1,103 @@
+#include "console/console_game.h"
+
+#include "console/board_display.h"
+#include "console/number_reader.h"
+#include "model/board.h"
+#include "model/random_source.h"
+
+namespace pelsor {
+
+int exitStatus(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Finished:
+      return kExitFinished;
+    case RunOutcome::InputEnded:
+      return kExitInputEnded;
+    case RunOutcome::OutputFailed:
+      return kExitOutputFailed;
+  }
+  return kExitOutputFailed;
+}
+
+RunOutcome ConsoleGame::run() {
+  write(texts::kWelcome);
+  const std::optional<std::int32_t> seed = ask(text(texts::kSeedPrompt));
+  if (!seed) return stop(RunOutcome::InputEnded);
+
+  RandomSource random(*seed);
+  GameState game(dealBoard(random));
+  while (!game.isOver()) {
+    if (!playTurn(game)) return stop(RunOutcome::InputEnded);
+  }
+
+  write(texts::kClosing);
+  // Any answer ends the wait, a number or not, and so does the end of input.
+  readNumber(input_);
+  return stop(RunOutcome::Finished);
+}
+
+std::optional<std::int32_t> ConsoleGame::ask(std::string_view prompt) {
+  for (;;) {
+    output_.write(prompt);
+    if (output_.failed()) return std::nullopt;
+    const ReadResult answer = readNumber(input_);
+    switch (answer.status) {
+      case ReadStatus::Number:
+        return answer.value;
+      case ReadStatus::EndOfInput:
+        return std::nullopt;
+      case ReadStatus::NotANumber:
+        break;
+    }
+  }
+}
+
+bool ConsoleGame::playTurn(GameState& game) {
+  const bool first_moves = game.mover() == Player::First;
+  output_.write(renderBoard(game.board()));
+  const std::optional<std::int32_t> number =
+      ask(text(first_moves ? texts::kFirstPrompt : texts::kSecondPrompt));
+  if (!number) return false;
+
+  const MatchList matches = game.findMatches(*number);
+  if (matches.empty()) {
+    write(texts::kNoMatch);
+  } else if (matches.size() == 1) {
+    game.takeCell(matches[0]);
+  } else {
+    const Text& question =
+        first_moves ? texts::kFirstOrdinalQuestion : texts::kSecondOrdinalQuestion;
+    const std::optional<std::int32_t> ordinal = ask(formatText(text(question), {*number}));
+    if (!ordinal) return false;
+    if (*ordinal >= 1 && *ordinal <= matches.size()) {
+      game.takeCell(matches[*ordinal - 1]);
+    } else {
+      write(texts::kOrdinalOutOfRange);
+    }
+  }
+
+  if (game.endTurn()) writeResult(game.result());
+  output_.write(
+      formatText(text(texts::kScores), {game.score(Player::First), game.score(Player::Second)}));
+  return true;
+}
+
+void ConsoleGame::writeResult(const GameResult& result) {
+  switch (result.outcome) {
+    case Outcome::FirstWins:
+    case Outcome::SecondWins:
+      write(result.outcome == Outcome::FirstWins ? texts::kFirstWins : texts::kSecondWins);
+      output_.write(formatText(text(texts::kDifference), {result.difference}));
+      break;
+    case Outcome::Draw:
+      write(texts::kDraw);
+      break;
+  }
+}
+
+RunOutcome ConsoleGame::stop(RunOutcome outcome) {
+  output_.flush();
+  return output_.failed() ? RunOutcome::OutputFailed : outcome;
+}
+
+}  // namespace pelsor

@@ -1,0 +1,62 @@
+// The driver of one game at the console: the welcome and the seed, the deal,
+// the turns until the game is over, the result and the closing wait. The
+// rules are the GameState's; this only asks, reports and shows.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "console/byte_stream.h"
+#include "console/texts.h"
+#include "model/game_state.h"
+
+namespace pelsor {
+
+enum class RunOutcome {
+  Finished,      // the game reached its closing wait
+  InputEnded,    // the input ended before the game was over
+  OutputFailed,  // the output could not be written
+};
+
+inline constexpr int kExitFinished = 0;
+inline constexpr int kExitInputEnded = 1;
+inline constexpr int kExitOutputFailed = 2;
+
+int exitStatus(RunOutcome outcome);
+
+class ConsoleGame {
+ public:
+  // Reads answers from `input` and writes the texts to `output` in
+  // `encoding`. Both must outlive the game.
+  ConsoleGame(ByteSource& input, ByteSink& output, Encoding encoding)
+      : encoding_(encoding), output_(output), input_(input, &output_) {}
+
+  ConsoleGame(const ConsoleGame&) = delete;
+  ConsoleGame& operator=(const ConsoleGame&) = delete;
+
+  // Plays the one game. Everything written has been handed to the output
+  // when it returns. An answer that is not a number asks the same question
+  // again; the end of input stops the game at once.
+  RunOutcome run();
+
+ private:
+  // Writes the prompt and reads the answer, writing the prompt again after
+  // each answer that is not a number. Nothing at the end of input or once
+  // the output has failed.
+  std::optional<std::int32_t> ask(std::string_view prompt);
+  // One turn, from showing the board to the score lines. False when the game
+  // must stop for want of input or output.
+  bool playTurn(GameState& game);
+  void writeResult(const GameResult& result);
+  void write(const Text& text) { output_.write(text.in(encoding_)); }
+  std::string_view text(const Text& text) const { return text.in(encoding_); }
+  RunOutcome stop(RunOutcome outcome);
+
+  Encoding encoding_;
+  OutputBuffer output_;
+  ByteReader input_;
+};
+
+}  // namespace pelsor

@@ -1,0 +1,61 @@
+// In-memory sources and sinks: a game played from a string, its output kept
+// in a string. Used by the tests and the fuzz targets.
+
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/byte_stream.h"
+
+namespace pelsor {
+
+// Hands out its bytes at most `chunk` at a time, as a terminal hands out a
+// line at a time, then reports the end of input.
+class StringSource : public ByteSource {
+ public:
+  explicit StringSource(std::string_view data, std::size_t chunk = static_cast<std::size_t>(-1))
+      : data_(data), chunk_(chunk) {}
+
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    const std::size_t count = std::min({capacity, chunk_, data_.size()});
+    std::memcpy(buffer, data_.data(), count);
+    data_.remove_prefix(count);
+    ++reads_;
+    return count;
+  }
+
+  int reads() const { return reads_; }
+
+ private:
+  std::string_view data_;
+  std::size_t chunk_;
+  int reads_ = 0;
+};
+
+// Keeps everything written; can be told to fail once it holds `capacity`
+// bytes, as a full disk would.
+class StringSink : public ByteSink {
+ public:
+  explicit StringSink(std::size_t capacity = static_cast<std::size_t>(-1)) : capacity_(capacity) {}
+
+  bool write(std::string_view bytes) override {
+    ++writes_;
+    if (bytes.size() > capacity_ - data_.size()) return false;
+    data_.append(bytes);
+    return true;
+  }
+
+  const std::string& data() const { return data_; }
+  int writes() const { return writes_; }
+
+ private:
+  std::string data_;
+  std::size_t capacity_;
+  int writes_ = 0;
+};
+
+}  // namespace pelsor

@@ -1,0 +1,123 @@
+// The built program as others run it: on real pipes, against write errors
+// and against input of any size.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "child_process.h"
+#include "console/console_game.h"
+#include "console/texts.h"
+#include "test_data.h"
+
+namespace pelsor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::runProgram;
+using testing::StdoutTarget;
+
+const std::string kBinary = PELSOR_BINARY;
+
+TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
+  for (const testing::Transcript& t : testing::kTranscripts) {
+    const auto result =
+        runProgram(kBinary, testing::readDataFile(std::string(t.name) + ".in"), 20s);
+    EXPECT_FALSE(result.timed_out) << t.name;
+    EXPECT_EQ(result.out, testing::readDataFile(std::string(t.name) + ".out")) << t.name;
+    EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
+    EXPECT_EQ(result.err, "") << t.name;
+  }
+}
+
+// A failed write ends the program with one short line on standard error,
+// however much input is still to come.
+TEST(BinaryTest, WriteErrorsEndTheProgram) {
+  std::string endless = "1\n";
+  for (int i = 0; i < 200000; ++i) endless += "-1\n";
+  for (StdoutTarget target : {StdoutTarget::DevFull, StdoutTarget::Closed}) {
+    for (const std::string& input : {std::string("1\n1\n4\n10\n4\n3\n1\n1\nx\n"), endless}) {
+      const auto result = runProgram(kBinary, input, 20s, target);
+      EXPECT_FALSE(result.timed_out);
+      EXPECT_EQ(result.exit_status, kExitOutputFailed);
+      EXPECT_TRUE(result.err.starts_with("pelsor: ")) << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+  }
+}
+
+// Tens of MiB in one stream, with or without line ends: the program ends, in
+// memory that does not grow with the input, writing output in proportion.
+TEST(BinaryTest, LargeStreamsEndInConstantMemory) {
+  constexpr std::size_t kSize = 48u << 20;
+  std::mt19937 random(20261213);
+  std::string noise(kSize, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  struct Case {
+    const char* name;
+    std::string input;
+    int exit_status;
+  };
+  const Case cases[] = {
+      {"letters on one line", std::string(kSize, 'x'), kExitInputEnded},
+      {"digits", "1\n" + std::string(kSize, '7'), kExitInputEnded},
+      {"blank lines", std::string(kSize, '\n'), kExitInputEnded},
+      {"moves that take nothing",
+       "5\n" +
+           [] {
+             std::string moves;
+             while (moves.size() < kSize / 64) moves += "11\n";
+             return moves;
+           }(),
+       kExitInputEnded},
+      {"random bytes", noise, -2},
+  };
+  for (const Case& c : cases) {
+    const auto result = runProgram(kBinary, c.input, 120s);
+    EXPECT_FALSE(result.timed_out) << c.name;
+    if (c.exit_status != -2) {
+      EXPECT_EQ(result.exit_status, c.exit_status) << c.name;
+    }
+    EXPECT_GE(result.exit_status, 0) << c.name;
+    EXPECT_GT(result.max_rss_kib, 0) << c.name;
+    EXPECT_LT(result.max_rss_kib, 32 * 1024) << c.name;
+    EXPECT_LE(result.out.size(), 100 * c.input.size() + 1000) << c.name;
+  }
+}
+
+// A client that writes each answer only after it has read the question, as
+// a bot or a harness on pipes does. Without a flush before every wait both
+// sides would wait for each other forever.
+TEST(BinaryTest, PipeClientPlaysAnswerByAnswer) {
+  ChildProcess child(kBinary);
+  ASSERT_TRUE(child.started());
+  const auto deadline = ChildProcess::Clock::now() + 20s;
+  const auto prompt = [](const Text& text) { return std::string(text.shift_jis); };
+  const std::pair<std::string, std::string> exchange[] = {
+      {prompt(texts::kSeedPrompt), "0\n"},
+      {prompt(texts::kFirstPrompt), "9\n"},
+      {prompt(texts::kSecondPrompt), "9\n"},
+      {prompt(texts::kFirstPrompt), "9\n"},
+      {formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}), "2\n"},
+      {prompt(texts::kSecondPrompt), "oops\n"},
+      {prompt(texts::kSecondPrompt), "1\n"},
+      {formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}), "1\n"},
+      {prompt(texts::kFirstPrompt), "7\n"},  // row 2 is 6 3 4 +: no 7
+      {prompt(texts::kFirstPrompt), "6\n"},
+      {prompt(texts::kSecondPrompt), ""},
+  };
+  for (const auto& [question, answer] : exchange) {
+    ASSERT_TRUE(child.readUntilEndsWith(question, deadline))
+        << "no prompt; output so far ends with: " << child.out().substr(child.out().size() - 40);
+    ASSERT_TRUE(child.write(answer));
+  }
+  const auto result = child.finish("", deadline);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, kExitInputEnded);
+}
+
+}  // namespace
+}  // namespace pelsor

@@ -1,0 +1,63 @@
+// A child process on pipes, for tests that run the built binary: feed it
+// input, read what it writes, and never wait past a deadline.
+
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelsor::testing {
+
+enum class StdoutTarget { Pipe, DevFull, Closed };
+
+struct ChildResult {
+  std::string out;
+  std::string err;
+  int exit_status = -1;  // -1 when killed by a signal
+  bool timed_out = false;
+  long max_rss_kib = 0;  // peak resident memory of the child while it read
+};
+
+class ChildProcess {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts `program` with no arguments; its standard input is a pipe.
+  ChildProcess(const std::string& program, StdoutTarget target = StdoutTarget::Pipe);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // Reads standard output until everything read so far ends with `suffix`;
+  // false at the deadline or when the output ends first.
+  bool readUntilEndsWith(std::string_view suffix, Clock::time_point deadline);
+  const std::string& out() const { return out_; }
+
+  // Writes all of `bytes` to the child's standard input.
+  bool write(std::string_view bytes);
+  void closeInput();
+
+  // Feeds `input` and closes standard input while collecting both outputs,
+  // then waits for the end. Kills the child at the deadline.
+  ChildResult finish(std::string_view input, Clock::time_point deadline);
+
+ private:
+  pid_t pid_ = -1;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  std::string out_;
+  std::string err_;
+};
+
+// Runs the program on `input` to its end.
+ChildResult runProgram(const std::string& program, std::string_view input,
+                       std::chrono::milliseconds timeout, StdoutTarget target = StdoutTarget::Pipe);
+
+}  // namespace pelsor::testing

@@ -1,0 +1,155 @@
+#include "console/console_game.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/memory_stream.h"
+#include "test_data.h"
+
+namespace pelsor {
+namespace {
+
+struct Played {
+  std::string output;
+  int exit_status;
+};
+
+Played play(std::string_view input, std::size_t chunk = static_cast<std::size_t>(-1),
+            Encoding encoding = Encoding::ShiftJis) {
+  StringSource source(input, chunk);
+  StringSink sink;
+  ConsoleGame game(source, sink, encoding);
+  const int status = exitStatus(game.run());
+  return {sink.data(), status};
+}
+
+TEST(ConsoleGameTest, GoldenTranscripts) {
+  for (const testing::Transcript& t : testing::kTranscripts) {
+    const std::string input = testing::readDataFile(std::string(t.name) + ".in");
+    const std::string expected = testing::readDataFile(std::string(t.name) + ".out");
+    ASSERT_FALSE(expected.empty()) << t.name;
+    for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{1}}) {
+      const Played played = play(input, chunk);
+      EXPECT_EQ(played.output, expected) << t.name << ", chunk " << chunk;
+      EXPECT_EQ(played.exit_status, t.exit_status) << t.name;
+    }
+  }
+}
+
+// The end of input stops the game at once: the output ends with the question
+// that was waiting, and only a game that reached its closing wait exits 0.
+TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
+  const std::string seed_prompt(texts::kSeedPrompt.shift_jis);
+  const std::string closing(texts::kClosing.shift_jis);
+  struct Case {
+    std::string input;
+    std::string output_ends_with;
+    int exit_status;
+  };
+  const Case cases[] = {
+      {"", seed_prompt, kExitInputEnded},
+      {"\n\n  ", seed_prompt, kExitInputEnded},
+      {"abc", seed_prompt + seed_prompt, kExitInputEnded},
+      {"1\n", std::string(texts::kFirstPrompt.shift_jis), kExitInputEnded},
+      {"1\n1\n", std::string(texts::kSecondPrompt.shift_jis), kExitInputEnded},
+      {"0\n9\n9\n9\n", formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}), kExitInputEnded},
+      {"0\n9\n9\n9\n2\n1\n", formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}),
+       kExitInputEnded},
+      {"1\n1\n4\n10\n4\n3\n1\n1\n", closing, kExitFinished},
+      {"1\n1\n4\n10\n4\n3\n1\n1", closing, kExitFinished},
+  };
+  for (const Case& c : cases) {
+    const Played played = play(c.input);
+    EXPECT_TRUE(played.output.ends_with(c.output_ends_with)) << "input \"" << c.input << "\"";
+    EXPECT_EQ(played.exit_status, c.exit_status) << "input \"" << c.input << "\"";
+  }
+}
+
+// The closing wait takes any answer, or none.
+TEST(ConsoleGameTest, AnyAnswerEndsTheClosingWait) {
+  const std::string game = "1\n1\n4\n10\n4\n3\n1\n1\n";
+  const Played reference = play(game + "x\n");
+  for (const char* answer : {"5\n", "x\n", "-\n", "\n\n\n7", "", "12 13 14\n"}) {
+    const Played played = play(game + answer);
+    EXPECT_EQ(played.output, reference.output) << answer;
+    EXPECT_EQ(played.exit_status, kExitFinished) << answer;
+  }
+}
+
+// A terminal gets the same dialogue with every text in UTF-8.
+TEST(ConsoleGameTest, Utf8TextsOnATerminal) {
+  const Played played = play(testing::readDataFile("seed1.in"), 1, Encoding::Utf8);
+  EXPECT_EQ(played.output, testing::readDataFile("seed1.utf8.out"));
+}
+
+// Whenever the game waits for input, everything it wrote is out: the client
+// has seen the question it is about to answer.
+class WatchingSource : public ByteSource {
+ public:
+  WatchingSource(std::vector<std::string> lines, const StringSink& sink)
+      : lines_(std::move(lines)), sink_(sink) {}
+
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    seen_at_read_.push_back(sink_.data());
+    if (next_ == lines_.size()) return 0;
+    const std::string& line = lines_[next_++];
+    EXPECT_LE(line.size(), capacity);
+    line.copy(buffer, line.size());
+    return line.size();
+  }
+
+  const std::vector<std::string>& seenAtRead() const { return seen_at_read_; }
+
+ private:
+  std::vector<std::string> lines_;
+  const StringSink& sink_;
+  std::size_t next_ = 0;
+  std::vector<std::string> seen_at_read_;
+};
+
+TEST(ConsoleGameTest, EverythingIsWrittenBeforeEachWait) {
+  StringSink sink;
+  WatchingSource source({"0\n", "9\n", "9\n", "9\n", "2\n", "x\n", "1\n", "7\n"}, sink);
+  ConsoleGame game(source, sink, Encoding::ShiftJis);
+  EXPECT_EQ(game.run(), RunOutcome::InputEnded);
+
+  const std::vector<std::string> prompts = {
+      std::string(texts::kSeedPrompt.shift_jis),
+      std::string(texts::kFirstPrompt.shift_jis),
+      std::string(texts::kSecondPrompt.shift_jis),
+      std::string(texts::kFirstPrompt.shift_jis),
+      formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}),
+      std::string(texts::kSecondPrompt.shift_jis),
+      std::string(texts::kSecondPrompt.shift_jis),  // after the "x"
+      formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}),
+      std::string(texts::kSecondPrompt.shift_jis),  // ordinal 7 was refused
+  };
+  ASSERT_EQ(source.seenAtRead().size(), prompts.size());
+  for (std::size_t i = 0; i < prompts.size(); ++i) {
+    EXPECT_TRUE(source.seenAtRead()[i].ends_with(prompts[i])) << "read " << i;
+  }
+  // Nothing is written twice, and nothing is held back at the end.
+  EXPECT_EQ(sink.data(), play("0\n9\n9\n9\n2\nx\n1\n7\n").output);
+}
+
+// A failed write ends the game at its next question, however much input is
+// left, and is reported as such.
+TEST(ConsoleGameTest, WriteFailureEndsTheGame) {
+  std::string endless;
+  for (int i = 0; i < 100000; ++i) endless += "-1\n";
+  for (std::size_t capacity : {std::size_t{0}, std::size_t{10}, std::size_t{100000}}) {
+    StringSource source(endless, 4096);
+    StringSink sink(capacity);
+    ConsoleGame game(source, sink, Encoding::ShiftJis);
+    EXPECT_EQ(game.run(), RunOutcome::OutputFailed) << capacity;
+    EXPECT_LT(source.reads(), 10) << capacity;
+    EXPECT_LE(sink.data().size(), capacity);
+  }
+  EXPECT_EQ(exitStatus(RunOutcome::OutputFailed), kExitOutputFailed);
+  EXPECT_NE(kExitOutputFailed, kExitFinished);
+}
+
+}  // namespace
+}  // namespace pelsor

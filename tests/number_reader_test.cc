@@ -1,0 +1,132 @@
+#include "console/number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "console/memory_stream.h"
+
+namespace pelsor {
+namespace {
+
+constexpr ReadResult kEnd{ReadStatus::EndOfInput, 0};
+constexpr ReadResult kNaN{ReadStatus::NotANumber, 0};
+constexpr ReadResult n(std::int32_t value) { return {ReadStatus::Number, value}; }
+
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+std::string describe(const std::vector<ReadResult>& results) {
+  std::string text;
+  for (const ReadResult& r : results) {
+    text += r.status == ReadStatus::Number       ? std::to_string(r.value)
+            : r.status == ReadStatus::NotANumber ? "NaN"
+                                                 : "EOF";
+    text += ' ';
+  }
+  return text;
+}
+
+// Reads until the end of input. Each call must consume something, so more
+// results than input bytes means a call made no progress.
+std::vector<ReadResult> readAll(std::string_view input, std::size_t chunk) {
+  StringSource source(input, chunk);
+  ByteReader reader(source);
+  std::vector<ReadResult> results;
+  do {
+    results.push_back(readNumber(reader));
+  } while (results.back() != kEnd && results.size() <= input.size() + 1);
+  return results;
+}
+
+struct ReaderCase {
+  std::string input;
+  std::vector<ReadResult> expected;
+};
+
+TEST(ReadNumberTest, Table) {
+  const ReaderCase cases[] = {
+      {"", {kEnd}},
+      {"\n\n \t\n", {kEnd}},
+      {"\n\n42\n", {n(42), kEnd}},
+      {" \t 7", {n(7), kEnd}},
+      {"\r\n3\r\n\v\f8", {n(3), n(8), kEnd}},
+      {"+5\n", {n(5), kEnd}},
+      {"007\n", {n(7), kEnd}},
+      {"-0\n", {n(0), kEnd}},
+      {"-12\n", {n(-12), kEnd}},
+      // No hex: the 0 is read and "x1A" is the next answer, a non-number.
+      {"0x1A\n3\n", {n(0), kNaN, n(3), kEnd}},
+      {"5x\n6", {n(5), kNaN, n(6), kEnd}},
+      {"1e5\n", {n(1), kNaN, kEnd}},
+      {"- 5\n6\n", {kNaN, n(6), kEnd}},
+      {"--5\n", {kNaN, kEnd}},
+      {"+\n5", {kNaN, n(5), kEnd}},
+      {"-", {kNaN, kEnd}},
+      {"12 34\n", {n(12), n(34), kEnd}},
+      {"abc def 9\n9\n", {kNaN, n(9), kEnd}},
+      {"12", {n(12), kEnd}},
+      // A full-width space, in Shift_JIS and in UTF-8, is not white space.
+      {"\x81\x40"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\xe3\x80\x80"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\xff\n\x80\n1", {kNaN, kNaN, n(1), kEnd}},
+      // Wrap-around to the low 32 bits, in two's complement.
+      {"2147483647", {n(kInt32Max), kEnd}},
+      {"2147483648", {n(kInt32Min), kEnd}},
+      {"-2147483648", {n(kInt32Min), kEnd}},
+      {"-2147483649", {n(kInt32Max), kEnd}},
+      {"4294967295 4294967297", {n(-1), n(1), kEnd}},
+      {"-18446744073709551617", {n(-1), kEnd}},
+      {"99999999999999999999", {n(1661992959), kEnd}},
+      {"1234567890123456789012345678901234567890", {n(-834729262), kEnd}},
+      {"00000000000000000000000000000000000000000000000000000000000000012", {n(12), kEnd}},
+  };
+  // Whole, and one byte per read as from a slow pipe: block edges must not
+  // split a sign from its digits or a number in two.
+  for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{1}, std::size_t{2}}) {
+    for (const ReaderCase& c : cases) {
+      EXPECT_EQ(describe(readAll(c.input, chunk)), describe(c.expected))
+          << "input \"" << c.input << "\", chunk " << chunk;
+    }
+  }
+}
+
+// The rest of a line stays unread for the next call, and only the line of a
+// non-number is discarded.
+TEST(ReadNumberTest, LeavesTheRestOfTheLineForTheNextCall) {
+  StringSource source("12 abc\n34\n");
+  ByteReader reader(source);
+  EXPECT_EQ(readNumber(reader), n(12));
+  EXPECT_EQ(reader.available(), " abc\n34\n");
+  EXPECT_EQ(readNumber(reader), kNaN);
+  EXPECT_EQ(reader.available(), "34\n");
+  EXPECT_EQ(readNumber(reader), n(34));
+  EXPECT_EQ(reader.available(), "\n");
+}
+
+// A number longer than the reader's block, and a non-number line longer than
+// several blocks, are read in constant memory.
+TEST(ReadNumberTest, LinesLongerThanABlock) {
+  std::string digits(3 * ByteReader::kBlockSize + 5, '0');
+  digits += "42\n7";
+  EXPECT_EQ(describe(readAll(digits, static_cast<std::size_t>(-1))), describe({n(42), n(7), kEnd}));
+
+  std::string letters(5 * ByteReader::kBlockSize, 'x');
+  letters += "\n-9";
+  EXPECT_EQ(describe(readAll(letters, static_cast<std::size_t>(-1))),
+            describe({kNaN, n(-9), kEnd}));
+
+  std::string blanks(4 * ByteReader::kBlockSize, '\n');
+  blanks += "+3";
+  EXPECT_EQ(describe(readAll(blanks, 1000)), describe({n(3), kEnd}));
+}
+
+}  // namespace
+}  // namespace pelsor

@@ -1,0 +1,106 @@
+#include "console/texts.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/encoding.h"
+
+namespace pelsor {
+namespace {
+
+// Converts with the C library's iconv, independently of the table.
+std::optional<std::string> convert(std::string_view bytes, const char* from, const char* to) {
+  iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
+  char* in_ptr = in.data();
+  char* out_ptr = out.data();
+  std::size_t in_left = in.size(), out_left = out.size();
+  const std::size_t converted = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(converter);
+  if (converted == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+TEST(TextsTest, ShiftJisBytesMatchTheReadableForm) {
+  for (const Text* text : texts::kAll) {
+    const std::string_view readable = text->utf8;
+    for (const char* encoding : {"SHIFT_JIS", "CP932"}) {
+      EXPECT_EQ(convert(readable, "UTF-8", encoding), std::string(text->shift_jis))
+          << encoding << ": " << readable;
+    }
+    EXPECT_EQ(convert(text->shift_jis, "CP932", "UTF-8"), std::string(readable));
+  }
+}
+
+// The readable forms, word for word as the players see them.
+TEST(TextsTest, ReadableForms) {
+  struct Case {
+    const Text& text;
+    std::string_view readable;
+  };
+  const Case cases[] = {
+      {texts::kWelcome, "pelsorへようこそ！\n"},
+      {texts::kSeedPrompt, "ゲームの開始(自然数を入力):"},
+      {texts::kFirstPrompt, "\n先行(横):"},
+      {texts::kSecondPrompt, "\n後攻(縦):"},
+      {texts::kNoMatch, "\n取れません\n\n\n"},
+      {texts::kFirstOrdinalQuestion, "左から何番目の%dを取りますか?\n"},
+      {texts::kSecondOrdinalQuestion, "上から何番目の%dを取りますか?\n"},
+      {texts::kOrdinalOutOfRange, "\n\n取れません\n"},
+      {texts::kFirstWins, "先行の勝ち！"},
+      {texts::kSecondWins, "後攻の勝ち！"},
+      {texts::kDifference, "--------------------\n%d点差\n"},
+      {texts::kDraw, "引き分け."},
+      {texts::kScores, "\n\n\n先行(横):%d 点\n後攻(縦):%d 点\n------------------------\n\n\n"},
+      {texts::kClosing, "press any key"},
+  };
+  static_assert(std::size(cases) == std::size(texts::kAll));
+  for (const Case& c : cases) EXPECT_EQ(c.text.utf8, c.readable);
+}
+
+TEST(TextsTest, FormatText) {
+  EXPECT_EQ(formatText("%d", {0}), "0");
+  EXPECT_EQ(formatText("a%db", {-7}), "a-7b");
+  EXPECT_EQ(formatText("%d %d", {2147483647, -2147483648LL}), "2147483647 -2147483648");
+  EXPECT_EQ(formatText("%d", {4294967295LL}), "4294967295");
+  EXPECT_EQ(formatText("no slot", {}), "no slot");
+  EXPECT_EQ(formatText(texts::kScores.shift_jis, {15, 9}),
+            "\n\n\n\x90\xe6\x8d\x73(\x89\xa1):15 \x93\x5f\n\x8c\xe3\x8d\x55(\x8f\x63):9 \x93\x5f\n"
+            "------------------------\n\n\n");
+}
+
+TEST(EncodingTest, ChooseEncoding) {
+  struct Case {
+    bool terminal;
+    std::string_view codeset;
+    Encoding expected;
+  };
+  const Case cases[] = {
+      {false, "UTF-8", Encoding::ShiftJis},
+      {false, "ANSI_X3.4-1968", Encoding::ShiftJis},
+      {true, "UTF-8", Encoding::Utf8},
+      {true, "ANSI_X3.4-1968", Encoding::Utf8},  // C, POSIX or a missing locale
+      {true, "", Encoding::Utf8},
+      {true, "EUC-JP", Encoding::Utf8},
+      {true, "SHIFT_JIS", Encoding::ShiftJis},
+      {true, "Shift-JIS", Encoding::ShiftJis},
+      {true, "sjis", Encoding::ShiftJis},
+      {true, "CP932", Encoding::ShiftJis},
+      {true, "WINDOWS-31J", Encoding::ShiftJis},
+      {true, "windows_31j", Encoding::ShiftJis},
+      {true, "SJIS-X", Encoding::Utf8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chooseEncoding(c.terminal, c.codeset), c.expected)
+        << c.codeset << (c.terminal ? " on a terminal" : " in a pipe");
+  }
+}
+
+}  // namespace
+}  // namespace pelsor
