@@ -22,6 +22,12 @@ using testing::StdoutTarget;
 
 const std::string kBinary = PELSOR_BINARY;
 
+#ifdef PELSOR_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
   for (const testing::Transcript& t : testing::kTranscripts) {
     const auto result =
@@ -82,8 +88,12 @@ TEST(BinaryTest, LargeStreamsEndInConstantMemory) {
       EXPECT_EQ(result.exit_status, c.exit_status) << c.name;
     }
     EXPECT_GE(result.exit_status, 0) << c.name;
-    EXPECT_GT(result.max_rss_kib, 0) << c.name;
-    EXPECT_LT(result.max_rss_kib, 32 * 1024) << c.name;
+    // AddressSanitizer holds freed memory back in quarantine, so only a plain
+    // build shows the program's own footprint.
+    if (!kSanitized) {
+      EXPECT_GT(result.max_rss_kib, 0) << c.name;
+      EXPECT_LT(result.max_rss_kib, 32 * 1024) << c.name;
+    }
     EXPECT_LE(result.out.size(), 100 * c.input.size() + 1000) << c.name;
   }
 }

@@ -29,6 +29,7 @@ class StringSource : public ByteSource {
   }
 
   int reads() const { return reads_; }
+  std::size_t remaining() const { return data_.size(); }
 
  private:
   std::string_view data_;

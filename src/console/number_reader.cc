@@ -11,7 +11,26 @@ namespace {
 // Only these ASCII bytes: never the locale's idea of space, and never a byte
 // of a Shift_JIS character.
 bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  // \t \n \v \f \r are the five bytes from 0x09 up. Branch-free, so that
+  // countWhiteSpace() vectorizes.
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte == ' ') | (static_cast<unsigned char>(byte - '\t') < 5);
+}
+
+// The length of the white space that `bytes` starts with. Long runs (a flood
+// of blank lines) are checked a block at a time without early exits, which
+// the compiler turns into vector code.
+std::size_t countWhiteSpace(std::string_view bytes) {
+  constexpr std::size_t kBlock = 64;
+  std::size_t count = 0;
+  while (bytes.size() - count >= kBlock) {
+    unsigned char other = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) other |= !isWhiteSpace(bytes[count + i]);
+    if (other != 0) break;
+    count += kBlock;
+  }
+  while (count < bytes.size() && isWhiteSpace(bytes[count])) ++count;
+  return count;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -20,8 +39,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // nothing at the end of input.
 std::optional<char> skipWhiteSpace(ByteReader& input) {
   for (std::string_view bytes = input.available(); !bytes.empty(); bytes = input.available()) {
-    std::size_t count = 0;
-    while (count < bytes.size() && isWhiteSpace(bytes[count])) ++count;
+    const std::size_t count = countWhiteSpace(bytes);
     input.consume(count);
     if (count < bytes.size()) return bytes[count];
   }
