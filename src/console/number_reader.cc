@@ -8,11 +8,10 @@ namespace pelsor {
 
 namespace {
 
-// Only these ASCII bytes: never the locale's idea of space, and never a byte
-// of a Shift_JIS character.
+// Space and the five bytes from 0x09 up (\t \n \v \f \r): never the
+// locale's idea of space, and never a byte of a Shift_JIS character.
+// Branch-free, so that countWhiteSpace() vectorizes.
 bool isWhiteSpace(char c) {
-  // \t \n \v \f \r are the five bytes from 0x09 up. Branch-free, so that
-  // countWhiteSpace() vectorizes.
   const auto byte = static_cast<unsigned char>(c);
   return (byte == ' ') | (static_cast<unsigned char>(byte - '\t') < 5);
 }
@@ -48,10 +47,9 @@ std::optional<char> skipWhiteSpace(ByteReader& input) {
 
 void discardLine(ByteReader& input) {
   for (std::string_view bytes = input.available(); !bytes.empty(); bytes = input.available()) {
-    const void* line_end = std::memchr(bytes.data(), '\n', bytes.size());
+    const auto* line_end = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
     if (line_end != nullptr) {
-      input.consume(static_cast<std::size_t>(static_cast<const char*>(line_end) - bytes.data()) +
-                    1);
+      input.consume(static_cast<std::size_t>(line_end - bytes.data()) + 1);
       return;
     }
     input.consume(bytes.size());
