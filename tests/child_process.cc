@@ -178,6 +178,21 @@ ChildResult ChildProcess::finish(std::string_view input, Clock::time_point deadl
   return result;
 }
 
+ShellResult runShell(const std::string& command) {
+  ShellResult result;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, count);
+  result.status = ::pclose(pipe);
+  return result;
+}
+
+bool haveCommand(const std::string& name) {
+  return runShell("command -v " + name + " >/dev/null 2>&1").status == 0;
+}
+
 ChildResult runProgram(const std::string& program, std::string_view input,
                        std::chrono::milliseconds timeout, StdoutTarget target) {
   ChildProcess child(program, target);

@@ -56,6 +56,27 @@ class ChildProcess {
   std::string err_;
 };
 
+struct ShellResult {
+  std::string out;
+  int status = -1;  // as pclose() reports it
+};
+
+// Runs a command through the shell and collects its standard output.
+ShellResult runShell(const std::string& command);
+
+// Whether the shell finds this command.
+bool haveCommand(const std::string& name);
+
+// Skips the test where a tool it needs is missing, but fails it under CI,
+// whose script installs every tool the suite uses.
+#define PELSOR_REQUIRE_COMMAND(name)                                                  \
+  do {                                                                                \
+    if (!::pelsor::testing::haveCommand(name)) {                                      \
+      if (std::getenv("CI") != nullptr) FAIL() << name << " is required but missing"; \
+      GTEST_SKIP() << name << " is not installed";                                    \
+    }                                                                                 \
+  } while (false)
+
 // Runs the program on `input` to its end.
 ChildResult runProgram(const std::string& program, std::string_view input,
                        std::chrono::milliseconds timeout, StdoutTarget target = StdoutTarget::Pipe);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "console/console_game.h"
 #include "console/texts.h"
 
@@ -27,18 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string run(const std::string& command) {
-  std::string output;
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+std::string run(const std::string& command) { return testing::runShell(command).out; }
 
 // One tmux server of its own, with the game in its only pane. The pane keeps
 // the program's exit status on screen after the program ends.
@@ -56,40 +46,38 @@ class TerminalSession {
 
   // Waits until the screen shows `text`; false after a few seconds.
   bool waitFor(const std::string& text) const {
-    const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return waitUntil(
+        [&](const std::string& shown) { return shown.find(text) != std::string::npos; });
   }
 
   // Waits until the last thing on the screen is `prompt`: the program shows
   // it and waits for the answer on the same line.
   bool waitForPrompt(const std::string& prompt) const {
-    const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline) {
-      std::string shown = screen();
+    return waitUntil([&](std::string shown) {
       while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ')) shown.pop_back();
-      if (shown.ends_with(prompt)) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+      return shown.ends_with(prompt);
+    });
   }
 
   void type(const std::string& keys) const { run(tmux_ + " send-keys " + keys); }
 
  private:
+  template <typename ScreenTest>
+  bool waitUntil(ScreenTest test) const {
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline) {
+      if (test(screen())) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
   std::string tmux_;
 };
 
 class TerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (haveTmux()) return;
-    if (std::getenv("CI") != nullptr) FAIL() << "tmux is required but missing";
-    GTEST_SKIP() << "tmux is not installed";
-  }
+  void SetUp() override { PELSOR_REQUIRE_COMMAND("tmux"); }
 };
 
 TEST_F(TerminalTest, PlaysAWholeGameInReadableJapanese) {
