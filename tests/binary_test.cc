@@ -20,7 +20,7 @@ using testing::ChildProcess;
 using testing::runProgram;
 using testing::StdoutTarget;
 
-const std::string kBinary = PELSOR_BINARY;
+const testing::Command kBinary = {PELSOR_BINARY};
 
 #ifdef PELSOR_SANITIZED
 constexpr bool kSanitized = true;

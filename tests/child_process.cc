@@ -57,7 +57,7 @@ long peakResidentKib(pid_t pid) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, StdoutTarget target) {
+ChildProcess::ChildProcess(const Command& command, StdoutTarget target) {
   // The child must not die of a write to a closed pipe; neither must we.
   ::signal(SIGPIPE, SIG_IGN);
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -89,8 +89,13 @@ ChildProcess::ChildProcess(const std::string& program, StdoutTarget target) {
   sigaddset(&default_signals, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &default_signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ) != 0) pid_ = -1;
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  if (command.empty() ||
+      posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+    pid_ = -1;
+  }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in_pipe[0]);
@@ -193,9 +198,9 @@ bool haveCommand(const std::string& name) {
   return runShell("command -v " + name + " >/dev/null 2>&1").status == 0;
 }
 
-ChildResult runProgram(const std::string& program, std::string_view input,
+ChildResult runProgram(const Command& command, std::string_view input,
                        std::chrono::milliseconds timeout, StdoutTarget target) {
-  ChildProcess child(program, target);
+  ChildProcess child(command, target);
   if (!child.started()) return {};
   return child.finish(input, ChildProcess::Clock::now() + timeout);
 }

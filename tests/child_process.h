@@ -14,6 +14,9 @@ namespace pelsor::testing {
 
 enum class StdoutTarget { Pipe, DevFull, Closed };
 
+// A program and its arguments, as exec takes them.
+using Command = std::vector<std::string>;
+
 struct ChildResult {
   std::string out;
   std::string err;
@@ -26,8 +29,8 @@ class ChildProcess {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts `program` with no arguments; its standard input is a pipe.
-  ChildProcess(const std::string& program, StdoutTarget target = StdoutTarget::Pipe);
+  // Starts the command; its standard input is a pipe.
+  explicit ChildProcess(const Command& command, StdoutTarget target = StdoutTarget::Pipe);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -77,8 +80,8 @@ bool haveCommand(const std::string& name);
     }                                                                                 \
   } while (false)
 
-// Runs the program on `input` to its end.
-ChildResult runProgram(const std::string& program, std::string_view input,
+// Runs the command on `input` to its end.
+ChildResult runProgram(const Command& command, std::string_view input,
                        std::chrono::milliseconds timeout, StdoutTarget target = StdoutTarget::Pipe);
 
 }  // namespace pelsor::testing

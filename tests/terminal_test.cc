@@ -21,59 +21,14 @@
 #include "child_process.h"
 #include "console/console_game.h"
 #include "console/texts.h"
+#include "terminal_session.h"
 
 namespace pelsor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::string run(const std::string& command) { return testing::runShell(command).out; }
-
-// One tmux server of its own, with the game in its only pane. The pane keeps
-// the program's exit status on screen after the program ends.
-class TerminalSession {
- public:
-  explicit TerminalSession(const std::string& name)
-      : tmux_("LC_ALL=C.UTF-8 tmux -u -f /dev/null -L pelsor-" + std::to_string(::getpid()) + "-" +
-              name) {
-    run(tmux_ + " new-session -d -x 100 -y 50 'env LC_ALL=C.UTF-8 " PELSOR_BINARY
-                "; echo \"exit status $?\"; sleep 600'");
-  }
-  ~TerminalSession() { run(tmux_ + " kill-server 2>/dev/null"); }
-
-  std::string screen() const { return run(tmux_ + " capture-pane -p -J -S -"); }
-
-  // Waits until the screen shows `text`; false after a few seconds.
-  bool waitFor(const std::string& text) const {
-    return waitUntil(
-        [&](const std::string& shown) { return shown.find(text) != std::string::npos; });
-  }
-
-  // Waits until the last thing on the screen is `prompt`: the program shows
-  // it and waits for the answer on the same line.
-  bool waitForPrompt(const std::string& prompt) const {
-    return waitUntil([&](std::string shown) {
-      while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ')) shown.pop_back();
-      return shown.ends_with(prompt);
-    });
-  }
-
-  void type(const std::string& keys) const { run(tmux_ + " send-keys " + keys); }
-
- private:
-  template <typename ScreenTest>
-  bool waitUntil(ScreenTest test) const {
-    const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline) {
-      if (test(screen())) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-
-  std::string tmux_;
-};
+using testing::TerminalSession;
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -81,7 +36,7 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, PlaysAWholeGameInReadableJapanese) {
-  TerminalSession session("game");
+  TerminalSession session("game", PELSOR_BINARY);
   // The welcome is on the screen, in UTF-8, before any key is typed.
   ASSERT_TRUE(session.waitForPrompt("pelsorへようこそ！\nゲームの開始(自然数を入力):"))
       << session.screen();
@@ -110,7 +65,7 @@ TEST_F(TerminalTest, PlaysAWholeGameInReadableJapanese) {
 }
 
 TEST_F(TerminalTest, CtrlDAtAQuestionEndsTheProgram) {
-  TerminalSession session("eof");
+  TerminalSession session("eof", PELSOR_BINARY);
   ASSERT_TRUE(session.waitForPrompt("ゲームの開始(自然数を入力):")) << session.screen();
   session.type("0 Enter");
   ASSERT_TRUE(session.waitForPrompt("先行(横):")) << session.screen();

@@ -1,7 +1,6 @@
 #include "console/texts.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 #include <string>
@@ -11,6 +10,10 @@
 
 namespace pelsor {
 namespace {
+
+// MinGW has no iconv; the same bytes are checked on every other system.
+#if __has_include(<iconv.h>)
+#include <iconv.h>
 
 // Converts with the C library's iconv, independently of the table.
 std::optional<std::string> convert(std::string_view bytes, const char* from, const char* to) {
@@ -37,6 +40,7 @@ TEST(TextsTest, ShiftJisBytesMatchTheReadableForm) {
     EXPECT_EQ(convert(text->shift_jis, "CP932", "UTF-8"), std::string(readable));
   }
 }
+#endif
 
 // The readable forms, word for word as the players see them.
 TEST(TextsTest, ReadableForms) {

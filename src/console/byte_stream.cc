@@ -2,6 +2,18 @@
 
 namespace pelsor {
 
+bool CrlfSink::write(std::string_view bytes) {
+  translated_.clear();
+  for (std::size_t line_end = bytes.find('\n'); line_end != std::string_view::npos;
+       line_end = bytes.find('\n')) {
+    translated_.append(bytes.substr(0, line_end));
+    translated_ += "\r\n";
+    bytes.remove_prefix(line_end + 1);
+  }
+  translated_.append(bytes);
+  return sink_.write(translated_);
+}
+
 void OutputBuffer::write(std::string_view bytes) {
   if (failed_) return;
   pending_.append(bytes);

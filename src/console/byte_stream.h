@@ -26,6 +26,19 @@ class ByteSink {
   virtual bool write(std::string_view bytes) = 0;
 };
 
+// Hands bytes on to another sink with each "\n" written as "\r\n", as a
+// stream in Windows text mode writes a line end.
+class CrlfSink : public ByteSink {
+ public:
+  explicit CrlfSink(ByteSink& sink) : sink_(sink) {}
+
+  bool write(std::string_view bytes) override;
+
+ private:
+  ByteSink& sink_;
+  std::string translated_;
+};
+
 // Collects output and hands it to the sink in large blocks. After the first
 // failed write it drops everything and reports failed().
 class OutputBuffer {

@@ -1,0 +1,39 @@
+// The program's standard input and output as the game sees them: a byte
+// source, a byte sink and the encoding the texts must go out in. Everything
+// that depends on the operating system (terminals and consoles, pipes and
+// files, line ends, the message for a failed write) sits behind this one
+// interface, with one implementation file per system, chosen by the build.
+
+#pragma once
+
+#include <memory>
+
+#include "console/byte_stream.h"
+#include "console/texts.h"
+
+namespace pelsor {
+
+class StandardStreams {
+ public:
+  virtual ~StandardStreams() = default;
+
+  // Reads standard input as bytes; the end of input (or a read error) is a
+  // read of 0 bytes, and stays so.
+  virtual ByteSource& input() = 0;
+
+  // Writes texts in encoding() to standard output, each "\n" as the system's
+  // line end. Whatever was written is out before input() next waits.
+  virtual ByteSink& output() = 0;
+
+  // What the texts must be written in for output() to show them.
+  virtual Encoding encoding() const = 0;
+
+  // Writes one line on standard error saying why output() failed.
+  // REQUIRES: a write to output() has failed.
+  virtual void reportOutputError() = 0;
+};
+
+// Binds the process's standard input and output. Call once.
+std::unique_ptr<StandardStreams> openStandardStreams();
+
+}  // namespace pelsor

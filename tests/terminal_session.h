@@ -1,0 +1,42 @@
+// A program on a real terminal: one tmux server of its own, with the program
+// in its only pane on a UTF-8 screen. Keys are typed with send-keys and the
+// screen is read back with capture-pane.
+
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace pelsor::testing {
+
+class TerminalSession {
+ public:
+  // Runs the shell command `program` in the pane; the pane then shows
+  // "exit status N" and stays open.
+  TerminalSession(const std::string& name, const std::string& program,
+                  std::chrono::seconds patience = std::chrono::seconds(5));
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  std::string screen() const;
+
+  // Waits until the screen shows `text`; false once the patience runs out.
+  bool waitFor(const std::string& text) const;
+
+  // Waits until the last thing on the screen is `prompt`: the program shows
+  // it and waits for the answer on the same line.
+  bool waitForPrompt(const std::string& prompt) const;
+
+  // Keys as send-keys takes them ("1 Enter", "C-d").
+  void type(const std::string& keys) const;
+
+ private:
+  template <typename ScreenTest>
+  bool waitUntil(ScreenTest test) const;
+
+  std::string tmux_;
+  std::chrono::seconds patience_;
+};
+
+}  // namespace pelsor::testing

@@ -1,0 +1,142 @@
+// The Windows program (pelsor.exe, cross-built) under Wine: on pipes, with a
+// failing standard output, and in a console. Runs when PELSOR_WINDOWS_PROGRAM
+// names the program; PELSOR_WINE may name the Wine launcher.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "child_process.h"
+#include "console/console_game.h"
+#include "terminal_session.h"
+#include "test_data.h"
+
+namespace pelsor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runProgram;
+using testing::StdoutTarget;
+using testing::TerminalSession;
+
+// Starting a program under Wine takes a second or so once the Wine server
+// runs; every start is still cut off in the end.
+constexpr auto kStartLimit = 60s;
+
+std::string wineLauncher() {
+  if (const char* wine = std::getenv("PELSOR_WINE")) return wine;
+  // Debian's wine64 package keeps its launcher off the PATH.
+  if (::access("/usr/lib/wine/wine64", X_OK) == 0) return "/usr/lib/wine/wine64";
+  return "wine";
+}
+
+class WindowsProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* program = std::getenv("PELSOR_WINDOWS_PROGRAM");
+    if (program == nullptr || *program == '\0') {
+      GTEST_SKIP() << "PELSOR_WINDOWS_PROGRAM does not name a cross-built pelsor.exe";
+    }
+    program_ = program;
+  }
+
+  testing::Command command() const { return {wineLauncher(), program_}; }
+
+  std::string program_;
+};
+
+std::string withCrlf(const std::string& text) {
+  std::string translated;
+  for (char c : text) {
+    if (c == '\n') translated += '\r';
+    translated += c;
+  }
+  return translated;
+}
+
+TEST_F(WindowsProgramTest, GoldenTranscriptsWithCrlfLineEnds) {
+  for (const testing::Transcript& t : testing::kTranscripts) {
+    const auto result =
+        runProgram(command(), testing::readDataFile(std::string(t.name) + ".in"), kStartLimit);
+    EXPECT_FALSE(result.timed_out) << t.name;
+    EXPECT_EQ(result.out, withCrlf(testing::readDataFile(std::string(t.name) + ".out"))) << t.name;
+    EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
+    EXPECT_EQ(result.err, "") << t.name;
+  }
+}
+
+// From a pipe the byte 0x1A is an ordinary non-number, not the end of input.
+TEST_F(WindowsProgramTest, CtrlZFromAPipeIsAnOrdinaryByte) {
+  const std::string input = "\x1a\n" + testing::readDataFile("seed1.in");
+  const auto result = runProgram(command(), input, kStartLimit);
+  EXPECT_EQ(result.exit_status, 0);
+  const std::string welcome = withCrlf(std::string(texts::kWelcome.shift_jis));
+  const std::string prompt(texts::kSeedPrompt.shift_jis);
+  EXPECT_EQ(result.out.substr(0, welcome.size() + 2 * prompt.size()), welcome + prompt + prompt);
+}
+
+TEST_F(WindowsProgramTest, WriteErrorsEndTheProgram) {
+  for (StdoutTarget target : {StdoutTarget::DevFull, StdoutTarget::Closed}) {
+    const auto result = runProgram(command(), "1\n1\n4\n10\n4\n3\n1\n1\nx\n", kStartLimit, target);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(result.err.starts_with("pelsor: ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with("\r\n")) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  }
+}
+
+// Wine inside tmux gives the program a real console. The pane's shell stops
+// the terminal from taking Ctrl-Z as "suspend", so that it reaches Wine.
+class WindowsConsoleTest : public WindowsProgramTest {
+ protected:
+  void SetUp() override {
+    WindowsProgramTest::SetUp();
+    if (IsSkipped()) return;
+    PELSOR_REQUIRE_COMMAND("tmux");
+  }
+
+  std::string paneCommand() const {
+    return "sh -c \"stty susp undef; exec timeout --foreground " +
+           std::to_string(kStartLimit.count()) + " " + wineLauncher() + " " + program_ + "\"";
+  }
+};
+
+TEST_F(WindowsConsoleTest, PlaysAWholeGameInReadableJapanese) {
+  TerminalSession session("wine-game", paneCommand(), 30s);
+  ASSERT_TRUE(session.waitForPrompt("pelsorへようこそ！\nゲームの開始(自然数を入力):"))
+      << session.screen();
+  session.type("1 Enter");
+  ASSERT_TRUE(
+      session.waitForPrompt("  2  6  +  1\n  8  3 10  4\n  2  1  1  2\n  2  3  4  6\n\n先行(横):"))
+      << session.screen();
+  const char* moves[] = {"1", "4", "10", "4", "3", "1", "1"};
+  std::size_t turn = 0;
+  for (const char* move : moves) {
+    ASSERT_TRUE(session.waitForPrompt(turn % 2 == 0 ? "先行(横):" : "後攻(縦):"))
+        << "turn " << turn << "\n"
+        << session.screen();
+    session.type(std::string(move) + " Enter");
+    ++turn;
+  }
+  ASSERT_TRUE(session.waitFor("先行の勝ち！--------------------\n6点差")) << session.screen();
+  ASSERT_TRUE(session.waitForPrompt("press any key")) << session.screen();
+  session.type("x Enter");
+  EXPECT_TRUE(session.waitFor("exit status 0")) << session.screen();
+}
+
+TEST_F(WindowsConsoleTest, CtrlZThenEnterEndsTheInput) {
+  TerminalSession session("wine-eof", paneCommand(), 30s);
+  ASSERT_TRUE(session.waitForPrompt("ゲームの開始(自然数を入力):")) << session.screen();
+  session.type("0 Enter");
+  ASSERT_TRUE(session.waitForPrompt("先行(横):")) << session.screen();
+  session.type("C-z Enter");
+  EXPECT_TRUE(session.waitFor("exit status 1")) << session.screen();
+}
+
+}  // namespace
+}  // namespace pelsor
