@@ -15,4 +15,11 @@ namespace pelsor {
 // every encoding.
 std::string renderBoard(const Board& board);
 
+// The most bytes drawBoard() writes, whatever the codes.
+inline constexpr std::size_t kMaxBoardText = kBoardSize * (kBoardSize * 11 + 1);
+
+// The same, written from `at`; returns the end of what it wrote.
+// REQUIRES: room for kMaxBoardText bytes.
+char* drawBoard(char* at, const Board& board);
+
 }  // namespace pelsor

@@ -1,5 +1,7 @@
 #include "console/byte_stream.h"
 
+#include <algorithm>
+
 namespace pelsor {
 
 bool CrlfSink::write(std::string_view bytes) {
@@ -15,14 +17,17 @@ bool CrlfSink::write(std::string_view bytes) {
 }
 
 void OutputBuffer::write(std::string_view bytes) {
-  if (failed_) return;
-  pending_.append(bytes);
-  if (pending_.size() >= kFlushThreshold) flush();
+  if (bytes.size() > kCapacity) {
+    flush();
+    if (!failed_ && !sink_.write(bytes)) failed_ = true;
+    return;
+  }
+  writeWith(bytes.size(), [bytes](char* at) { return std::copy(bytes.begin(), bytes.end(), at); });
 }
 
 void OutputBuffer::flush() {
-  if (!failed_ && !pending_.empty() && !sink_.write(pending_)) failed_ = true;
-  pending_.clear();
+  if (!failed_ && used_ != 0 && !sink_.write({buffer_.get(), used_})) failed_ = true;
+  used_ = 0;
 }
 
 void ByteReader::refill() {

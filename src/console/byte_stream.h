@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,18 +44,33 @@ class CrlfSink : public ByteSink {
 // failed write it drops everything and reports failed().
 class OutputBuffer {
  public:
-  static constexpr std::size_t kFlushThreshold = 64 * 1024;
+  static constexpr std::size_t kCapacity = 64 * 1024;
 
-  explicit OutputBuffer(ByteSink& sink) : sink_(sink) {}
+  explicit OutputBuffer(ByteSink& sink)
+      : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
 
   void write(std::string_view bytes);
+
+  // Lets `draw(char* at)` write at most `most` bytes straight into the
+  // buffer and return the end of what it wrote, so that a board or a
+  // formatted line needs no string of its own: a turn costs a few dozen
+  // nanoseconds, and long games have millions of them.
+  // REQUIRES: most <= kCapacity.
+  template <typename Draw>
+  void writeWith(std::size_t most, const Draw& draw) {
+    if (kCapacity - used_ < most) flush();
+    if (failed_) return;
+    used_ = static_cast<std::size_t>(draw(buffer_.get() + used_) - buffer_.get());
+  }
+
   // Hands everything collected so far to the sink.
   void flush();
   bool failed() const { return failed_; }
 
  private:
   ByteSink& sink_;
-  std::string pending_;
+  std::unique_ptr<char[]> buffer_;  // not zeroed: pages are touched only as used
+  std::size_t used_ = 0;
   bool failed_ = false;
 };
 

@@ -54,7 +54,7 @@ std::optional<std::int32_t> ConsoleGame::ask(std::string_view prompt) {
 
 bool ConsoleGame::playTurn(GameState& game) {
   const bool first_moves = game.mover() == Player::First;
-  output_.write(renderBoard(game.board()));
+  output_.writeWith(kMaxBoardText, [&](char* at) { return drawBoard(at, game.board()); });
   const std::optional<std::int32_t> number =
       ask(text(first_moves ? texts::kFirstPrompt : texts::kSecondPrompt));
   if (!number) return false;
@@ -77,8 +77,7 @@ bool ConsoleGame::playTurn(GameState& game) {
   }
 
   if (game.endTurn()) writeResult(game.result());
-  output_.write(
-      formatText(text(texts::kScores), {game.score(Player::First), game.score(Player::Second)}));
+  writeFormatted(texts::kScores, {game.score(Player::First), game.score(Player::Second)});
   return true;
 }
 
@@ -87,12 +86,18 @@ void ConsoleGame::writeResult(const GameResult& result) {
     case Outcome::FirstWins:
     case Outcome::SecondWins:
       write(result.outcome == Outcome::FirstWins ? texts::kFirstWins : texts::kSecondWins);
-      output_.write(formatText(text(texts::kDifference), {result.difference}));
+      writeFormatted(texts::kDifference, {result.difference});
       break;
     case Outcome::Draw:
       write(texts::kDraw);
       break;
   }
+}
+
+void ConsoleGame::writeFormatted(const Text& pattern, std::initializer_list<std::int64_t> numbers) {
+  const std::string_view in_encoding = text(pattern);
+  output_.writeWith(in_encoding.size() + kMaxNumberText * numbers.size(),
+                    [&](char* at) { return formatTextAt(at, in_encoding, numbers); });
 }
 
 RunOutcome ConsoleGame::stop(RunOutcome outcome) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -51,6 +52,7 @@ class ConsoleGame {
   bool playTurn(GameState& game);
   void writeResult(const GameResult& result);
   void write(const Text& text) { output_.write(text.in(encoding_)); }
+  void writeFormatted(const Text& pattern, std::initializer_list<std::int64_t> numbers);
   std::string_view text(const Text& text) const { return text.in(encoding_); }
   RunOutcome stop(RunOutcome outcome);
 

@@ -8,37 +8,61 @@ namespace pelsor {
 
 namespace {
 
-// Space and the five bytes from 0x09 up (\t \n \v \f \r): never the
-// locale's idea of space, and never a byte of a Shift_JIS character.
-// Branch-free, so that countWhiteSpace() vectorizes.
-bool isWhiteSpace(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte == ' ') | (static_cast<unsigned char>(byte - '\t') < 5);
-}
+// Each class of bytes the reader scans for is a byte "distance" with a bound:
+// a byte belongs to the class when its distance is below the bound. The
+// scans take the largest distance over a block, which compiles to a couple
+// of vector instructions per sixteen bytes on any x86-64 or ARM machine.
+struct ByteClass {
+  unsigned char (*distance)(char);
+  unsigned char bound;
 
-// The length of the white space that `bytes` starts with. Long runs (a flood
-// of blank lines) are checked a block at a time without early exits, which
-// the compiler turns into vector code.
-std::size_t countWhiteSpace(std::string_view bytes) {
-  constexpr std::size_t kBlock = 64;
+  bool contains(char c) const { return distance(c) < bound; }
+};
+
+// Space and the five bytes from 0x09 up (\t \n \v \f \r): never the
+// locale's idea of space, and never a byte of a Shift_JIS character. Space
+// counts as distance 0, the other five as 0 to 4.
+constexpr ByteClass kWhiteSpace{
+    [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      const auto not_space = static_cast<unsigned char>(0u - (byte != ' '));  // a mask: no branch
+      return static_cast<unsigned char>((byte - '\t') & not_space);
+    },
+    5};
+
+constexpr ByteClass kDigits{[](char c) { return static_cast<unsigned char>(c - '0'); }, 10};
+
+// The length of the run of bytes that `bytes` starts with and that all
+// belong to the class. Answers are short, so the first bytes are looked at
+// one by one; a long run (a flood of blank lines, a number of a million
+// digits) is then checked a block at a time without early exits.
+template <const ByteClass& kClass>
+std::size_t countRun(std::string_view bytes) {
+  constexpr std::size_t kShortRun = 16;
+  constexpr std::size_t kBlock = 256;
   std::size_t count = 0;
+  while (count < bytes.size() && count < kShortRun) {
+    if (!kClass.contains(bytes[count])) return count;
+    ++count;
+  }
   while (bytes.size() - count >= kBlock) {
-    unsigned char other = 0;
-    for (std::size_t i = 0; i < kBlock; ++i) other |= !isWhiteSpace(bytes[count + i]);
-    if (other != 0) break;
+    unsigned char farthest = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      const unsigned char distance = kClass.distance(bytes[count + i]);
+      farthest = distance > farthest ? distance : farthest;
+    }
+    if (farthest >= kClass.bound) break;
     count += kBlock;
   }
-  while (count < bytes.size() && isWhiteSpace(bytes[count])) ++count;
+  while (count < bytes.size() && kClass.contains(bytes[count])) ++count;
   return count;
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Consumes white space; returns the first other byte, left unconsumed, or
 // nothing at the end of input.
 std::optional<char> skipWhiteSpace(ByteReader& input) {
   for (std::string_view bytes = input.available(); !bytes.empty(); bytes = input.available()) {
-    const std::size_t count = countWhiteSpace(bytes);
+    const std::size_t count = countRun<kWhiteSpace>(bytes);
     input.consume(count);
     if (count < bytes.size()) return bytes[count];
   }
@@ -56,14 +80,20 @@ void discardLine(ByteReader& input) {
   }
 }
 
-// Reduces as it reads, so the value is exact modulo 2^32 at any length.
+// The value modulo 2^32 of the digits that follow. Since 10^32 = 2^32 * 5^32,
+// a digit followed by 32 or more others adds a multiple of 2^32: only the
+// last 32 digits of a number decide its value. So a run is scanned for its
+// end as fast as white space is skipped, and only its last 32 digits are
+// folded in; folding 32 digits also multiplies what came before (from an
+// earlier block) by 10^32, which drops it, as it must.
 std::uint32_t readDigits(ByteReader& input) {
+  constexpr std::size_t kDecisiveDigits = 32;
   std::uint32_t value = 0;
   for (std::string_view bytes = input.available(); !bytes.empty(); bytes = input.available()) {
-    std::size_t count = 0;
-    while (count < bytes.size() && isDigit(bytes[count])) {
-      value = value * 10u + static_cast<std::uint32_t>(bytes[count] - '0');
-      ++count;
+    const std::size_t count = countRun<kDigits>(bytes);
+    const std::size_t first = count > kDecisiveDigits ? count - kDecisiveDigits : 0;
+    for (std::size_t i = first; i < count; ++i) {
+      value = value * 10u + static_cast<std::uint32_t>(bytes[i] - '0');
     }
     input.consume(count);
     if (count < bytes.size()) break;
@@ -85,7 +115,7 @@ ReadResult readNumber(ByteReader& input) {
     const std::string_view after_sign = input.available();
     next = after_sign.empty() ? '\0' : after_sign.front();
   }
-  if (!isDigit(next)) {
+  if (!kDigits.contains(next)) {
     discardLine(input);
     return {ReadStatus::NotANumber, 0};
   }

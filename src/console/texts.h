@@ -29,6 +29,13 @@ struct Text {
 // REQUIRES: as many numbers as the pattern has "%d".
 std::string formatText(std::string_view pattern, std::initializer_list<std::int64_t> numbers);
 
+// The most bytes a number takes in a formatted text.
+inline constexpr std::size_t kMaxNumberText = 20;
+
+// The same, written from `at`; returns the end of what it wrote.
+// REQUIRES: room for pattern.size() + kMaxNumberText * numbers.size() bytes.
+char* formatTextAt(char* at, std::string_view pattern, std::initializer_list<std::int64_t> numbers);
+
 namespace texts {
 
 // Board cells: every cell is three characters wide, numbers right-aligned.
