@@ -77,7 +77,7 @@ bool ConsoleGame::playTurn(GameState& game) {
   }
 
   if (game.endTurn()) writeResult(game.result());
-  writeFormatted(texts::kScores, {game.score(Player::First), game.score(Player::Second)});
+  writeFormatted(scores_, {game.score(Player::First), game.score(Player::Second)});
   return true;
 }
 
@@ -86,7 +86,7 @@ void ConsoleGame::writeResult(const GameResult& result) {
     case Outcome::FirstWins:
     case Outcome::SecondWins:
       write(result.outcome == Outcome::FirstWins ? texts::kFirstWins : texts::kSecondWins);
-      writeFormatted(texts::kDifference, {result.difference});
+      writeFormatted(FormatPattern(text(texts::kDifference)), {result.difference});
       break;
     case Outcome::Draw:
       write(texts::kDraw);
@@ -94,10 +94,9 @@ void ConsoleGame::writeResult(const GameResult& result) {
   }
 }
 
-void ConsoleGame::writeFormatted(const Text& pattern, std::initializer_list<std::int64_t> numbers) {
-  const std::string_view in_encoding = text(pattern);
-  output_.writeWith(in_encoding.size() + kMaxNumberText * numbers.size(),
-                    [&](char* at) { return formatTextAt(at, in_encoding, numbers); });
+void ConsoleGame::writeFormatted(const FormatPattern& pattern,
+                                 std::initializer_list<std::int64_t> numbers) {
+  output_.writeWith(pattern.maxSize(), [&](char* at) { return pattern.fill(at, numbers); });
 }
 
 RunOutcome ConsoleGame::stop(RunOutcome outcome) {

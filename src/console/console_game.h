@@ -32,7 +32,10 @@ class ConsoleGame {
   // Reads answers from `input` and writes the texts to `output` in
   // `encoding`. Both must outlive the game.
   ConsoleGame(ByteSource& input, ByteSink& output, Encoding encoding)
-      : encoding_(encoding), output_(output), input_(input, &output_) {}
+      : encoding_(encoding),
+        scores_(text(texts::kScores)),
+        output_(output),
+        input_(input, &output_) {}
 
   ConsoleGame(const ConsoleGame&) = delete;
   ConsoleGame& operator=(const ConsoleGame&) = delete;
@@ -52,11 +55,12 @@ class ConsoleGame {
   bool playTurn(GameState& game);
   void writeResult(const GameResult& result);
   void write(const Text& text) { output_.write(text.in(encoding_)); }
-  void writeFormatted(const Text& pattern, std::initializer_list<std::int64_t> numbers);
+  void writeFormatted(const FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
   std::string_view text(const Text& text) const { return text.in(encoding_); }
   RunOutcome stop(RunOutcome outcome);
 
   Encoding encoding_;
+  FormatPattern scores_;  // written every turn
   OutputBuffer output_;
   ByteReader input_;
 };

@@ -5,25 +5,32 @@
 
 namespace pelsor {
 
-char* formatTextAt(char* at, std::string_view pattern,
-                   std::initializer_list<std::int64_t> numbers) {
+FormatPattern::FormatPattern(std::string_view pattern) : size_(pattern.size()) {
   static constexpr std::string_view kSlot = "%d";
-  for (const std::int64_t number : numbers) {
-    const std::size_t slot = pattern.find(kSlot);
-    if (slot == std::string_view::npos) break;
-    at = std::copy_n(pattern.begin(), slot, at);
-    // Scores are 32-bit, and 32-bit arithmetic turns them into digits faster.
-    const auto narrow = static_cast<std::int32_t>(number);
-    at = narrow == number ? std::to_chars(at, at + kMaxNumberText, narrow).ptr
-                          : std::to_chars(at, at + kMaxNumberText, number).ptr;
+  for (std::size_t slot = pattern.find(kSlot); slot != std::string_view::npos && slots_ < kMaxSlots;
+       slot = pattern.find(kSlot)) {
+    pieces_[slots_++] = pattern.substr(0, slot);
     pattern.remove_prefix(slot + kSlot.size());
   }
-  return std::copy(pattern.begin(), pattern.end(), at);
+  pieces_[slots_] = pattern;
+}
+
+char* FormatPattern::fill(char* at, std::initializer_list<std::int64_t> numbers) const {
+  const std::int64_t* number = numbers.begin();
+  for (std::size_t slot = 0; slot < slots_; ++slot, ++number) {
+    at = std::copy(pieces_[slot].begin(), pieces_[slot].end(), at);
+    // Scores are 32-bit, and 32-bit arithmetic turns them into digits faster.
+    const auto narrow = static_cast<std::int32_t>(*number);
+    at = narrow == *number ? std::to_chars(at, at + kMaxNumberText, narrow).ptr
+                           : std::to_chars(at, at + kMaxNumberText, *number).ptr;
+  }
+  return std::copy(pieces_[slots_].begin(), pieces_[slots_].end(), at);
 }
 
 std::string formatText(std::string_view pattern, std::initializer_list<std::int64_t> numbers) {
-  std::string text(pattern.size() + kMaxNumberText * numbers.size(), '\0');
-  text.resize(static_cast<std::size_t>(formatTextAt(text.data(), pattern, numbers) - text.data()));
+  const FormatPattern format(pattern);
+  std::string text(format.maxSize(), '\0');
+  text.resize(static_cast<std::size_t>(format.fill(text.data(), numbers) - text.data()));
   return text;
 }
 

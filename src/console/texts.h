@@ -5,6 +5,8 @@
 
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,18 +25,37 @@ struct Text {
   }
 };
 
-// Replaces each "%d" of the pattern, in order, with the next number in
-// decimal, with a minus sign where negative and no padding. "%" is never the
-// second byte of a Shift_JIS character, so any "%d" found is a real one.
-// REQUIRES: as many numbers as the pattern has "%d".
-std::string formatText(std::string_view pattern, std::initializer_list<std::int64_t> numbers);
-
 // The most bytes a number takes in a formatted text.
 inline constexpr std::size_t kMaxNumberText = 20;
 
-// The same, written from `at`; returns the end of what it wrote.
-// REQUIRES: room for pattern.size() + kMaxNumberText * numbers.size() bytes.
-char* formatTextAt(char* at, std::string_view pattern, std::initializer_list<std::int64_t> numbers);
+// A text with "%d" slots for numbers, found once: filling it in, as the
+// score lines are every turn, then costs no search. "%" is never the second
+// byte of a Shift_JIS character, so any "%d" found is a real one.
+class FormatPattern {
+ public:
+  static constexpr std::size_t kMaxSlots = 2;
+
+  // REQUIRES: at most kMaxSlots "%d" in the pattern.
+  explicit FormatPattern(std::string_view pattern);
+
+  // The most bytes fill() writes.
+  std::size_t maxSize() const { return size_ + kMaxNumberText * slots_; }
+
+  // Writes the text from `at` with each "%d", in order, replaced by the next
+  // number in decimal, with a minus sign where negative and no padding, and
+  // returns the end of what it wrote.
+  // REQUIRES: as many numbers as the pattern has "%d"; room for maxSize().
+  char* fill(char* at, std::initializer_list<std::int64_t> numbers) const;
+
+ private:
+  std::array<std::string_view, kMaxSlots + 1> pieces_{};  // around the slots
+  std::size_t slots_ = 0;
+  std::size_t size_ = 0;
+};
+
+// The pattern filled in, as a string.
+// REQUIRES: as for FormatPattern and fill().
+std::string formatText(std::string_view pattern, std::initializer_list<std::int64_t> numbers);
 
 namespace texts {
 
