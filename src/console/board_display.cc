@@ -67,7 +67,8 @@ PELSOR_OUT_OF_LINE char* drawUnusualCell(char* next, std::int32_t code) {
 // Writes the cell at `next` and returns the end of what it wrote.
 // REQUIRES: a cell or a row end is written at the end next.
 char* drawCell(char* next, std::int32_t code) {
-  const auto index = static_cast<std::uint32_t>(code - MarkerCell);
+  const std::uint32_t index =
+      static_cast<std::uint32_t>(code) - static_cast<std::uint32_t>(MarkerCell);
   if (index >= kCellTexts.size()) [[unlikely]]
     return drawUnusualCell(next, code);
   std::memcpy(next, kCellTexts[index].data(), sizeof(CellText));
