@@ -30,8 +30,7 @@ constexpr bool kSanitized = false;
 
 TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
   for (const testing::Transcript& t : testing::kTranscripts) {
-    const auto result =
-        runProgram(kBinary, testing::readDataFile(std::string(t.name) + ".in"), 20s);
+    const auto result = runProgram(kBinary, testing::readDataFile(std::string(t.name) + ".in"), 5s);
     EXPECT_FALSE(result.timed_out) << t.name;
     EXPECT_EQ(result.out, testing::readDataFile(std::string(t.name) + ".out")) << t.name;
     EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
@@ -48,7 +47,7 @@ TEST(BinaryTest, WriteErrorsEndTheProgram) {
     for (const std::string& input : {std::string("1\n1\n4\n10\n4\n3\n1\n1\nx\n"), endless}) {
       const auto result = runProgram(kBinary, input, 20s, target);
       EXPECT_FALSE(result.timed_out);
-      EXPECT_EQ(result.exit_status, kExitOutputFailed);
+      EXPECT_EQ(result.exit_status, 2);
       EXPECT_TRUE(result.err.starts_with("pelsor: ")) << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     }
@@ -68,9 +67,9 @@ TEST(BinaryTest, LargeStreamsEndInConstantMemory) {
     int exit_status;
   };
   const Case cases[] = {
-      {"letters on one line", std::string(kSize, 'x'), kExitInputEnded},
-      {"digits", "1\n" + std::string(kSize, '7'), kExitInputEnded},
-      {"blank lines", std::string(kSize, '\n'), kExitInputEnded},
+      {"letters on one line", std::string(kSize, 'x'), 1},
+      {"digits", "1\n" + std::string(kSize, '7'), 1},
+      {"blank lines", std::string(kSize, '\n'), 1},
       {"moves that take nothing",
        "5\n" +
            [] {
@@ -78,7 +77,7 @@ TEST(BinaryTest, LargeStreamsEndInConstantMemory) {
              while (moves.size() < kSize / 64) moves += "11\n";
              return moves;
            }(),
-       kExitInputEnded},
+       1},
       {"random bytes", noise, -2},
   };
   for (const Case& c : cases) {
@@ -104,7 +103,7 @@ TEST(BinaryTest, LargeStreamsEndInConstantMemory) {
 TEST(BinaryTest, PipeClientPlaysAnswerByAnswer) {
   ChildProcess child(kBinary);
   ASSERT_TRUE(child.started());
-  const auto deadline = ChildProcess::Clock::now() + 20s;
+  const auto deadline = ChildProcess::Clock::now() + 5s;
   const auto prompt = [](const Text& text) { return std::string(text.shift_jis); };
   const std::pair<std::string, std::string> exchange[] = {
       {prompt(texts::kSeedPrompt), "0\n"},
@@ -126,7 +125,7 @@ TEST(BinaryTest, PipeClientPlaysAnswerByAnswer) {
   }
   const auto result = child.finish("", deadline);
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_status, kExitInputEnded);
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 }  // namespace

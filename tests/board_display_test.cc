@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace pelsor {
 namespace {
 
@@ -27,6 +30,13 @@ TEST(RenderBoardTest, Boards) {
             "            \n"
             "            \n"
             "            \n");
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(renderBoard(Board({kMax, kMin, 11, M, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -2}, {0, 3})),
+            "2147483647-2147483648 11  +\n"
+            "            \n"
+            "            \n"
+            "          -2\n");
 }
 
 }  // namespace

@@ -147,8 +147,13 @@ TEST(ConsoleGameTest, WriteFailureEndsTheGame) {
     EXPECT_LT(source.reads(), 10) << capacity;
     EXPECT_LE(sink.data().size(), capacity);
   }
-  EXPECT_EQ(exitStatus(RunOutcome::OutputFailed), kExitOutputFailed);
-  EXPECT_NE(kExitOutputFailed, kExitFinished);
+}
+
+// The exit statuses that the manual page promises, as numbers.
+TEST(ConsoleGameTest, ExitStatuses) {
+  EXPECT_EQ(exitStatus(RunOutcome::Finished), 0);
+  EXPECT_EQ(exitStatus(RunOutcome::InputEnded), 1);
+  EXPECT_EQ(exitStatus(RunOutcome::OutputFailed), 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace pelsor {
 namespace {
@@ -148,15 +149,35 @@ TEST(GameStateTest, ARefusedAnswerLeavesTheSameMoverAndStillRunsTheEndTest) {
   }
 }
 
-TEST(GameStateTest, EqualScoresAtTheEndAreADraw) {
-  GameState game(Board({M, 3, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0}));
-  ASSERT_TRUE(name(game, 3));
-  EXPECT_FALSE(game.endTurn());
-  ASSERT_TRUE(name(game, 3));
-  EXPECT_TRUE(game.endTurn());
-  EXPECT_EQ(game.score(Player::First), 3);
-  EXPECT_EQ(game.score(Player::Second), 3);
-  EXPECT_EQ(game.result(), (GameResult{Outcome::Draw, 0}));
+// Whole games: the lead decides the result, down to a single point, for
+// either player, and equal scores are a draw. Each number named takes one
+// cell, and only the last one ends the game.
+TEST(GameStateTest, TheLeadDecidesTheResult) {
+  struct Case {
+    Board board;
+    std::vector<std::int32_t> numbers;
+    GameResult expected;
+  };
+  const Case cases[] = {
+      {Board({M, 3, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0}), {3, 3}, {Outcome::Draw, 0}},
+      {Board({M, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0}),
+       {2, 1},
+       {Outcome::FirstWins, 1}},
+      {Board({M, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0}),
+       {2, 3},
+       {Outcome::SecondWins, 1}},
+      {Board({M, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0}),
+       {1},
+       {Outcome::FirstWins, 1}},
+  };
+  for (const Case& c : cases) {
+    GameState game(c.board);
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      ASSERT_TRUE(name(game, c.numbers[i])) << c.numbers[i];
+      EXPECT_EQ(game.endTurn(), i + 1 == c.numbers.size());
+    }
+    EXPECT_EQ(game.result(), c.expected);
+  }
 }
 
 // The board does not police its codes, which lets a few takes reach the ends

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,29 @@ TEST(ReadNumberTest, Table) {
        "5\n7",
        {kNaN, n(7), kEnd}},
       {"\xff\n\x80\n1", {kNaN, kNaN, n(1), kEnd}},
+      // White space is exactly space and 0x09 to 0x0D: the bytes just outside
+      // (and the Latin-1 spaces) begin a non-number.
+      {"\x08"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\x0e"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\x1f"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\x7f"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\x85"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\xa0"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
+      {"\x1f\x21"
+       "5\n7",
+       {kNaN, n(7), kEnd}},
       // Wrap-around to the low 32 bits, in two's complement.
       {"2147483647", {n(kInt32Max), kEnd}},
       {"2147483648", {n(kInt32Min), kEnd}},
@@ -126,6 +150,86 @@ TEST(ReadNumberTest, LinesLongerThanABlock) {
   std::string blanks(4 * ByteReader::kBlockSize, '\n');
   blanks += "+3";
   EXPECT_EQ(describe(readAll(blanks, 1000)), describe({n(3), kEnd}));
+}
+
+// Hands out its bytes in the reads it is given, one string a read; an empty
+// string is a read that reports the end of input, as Ctrl-D at a terminal
+// does while more may be typed after it.
+class ScriptedSource : public ByteSource {
+ public:
+  explicit ScriptedSource(std::vector<std::string> reads) : reads_(std::move(reads)) {}
+
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    if (next_ == reads_.size()) return 0;
+    const std::string& bytes = reads_[next_++];
+    EXPECT_LE(bytes.size(), capacity);
+    bytes.copy(buffer, bytes.size());
+    return bytes.size();
+  }
+
+  std::size_t readsMade() const { return next_; }
+
+ private:
+  std::vector<std::string> reads_;
+  std::size_t next_ = 0;
+};
+
+// Once the input has ended, it stays ended: the source is not asked again,
+// so a player who typed 12 and Ctrl-D need not press Ctrl-D twice.
+TEST(ReadNumberTest, NeverReadsAgainAfterTheEnd) {
+  ScriptedSource source({"12", "", "34\n"});
+  ByteReader reader(source);
+  EXPECT_EQ(readNumber(reader), n(12));
+  EXPECT_EQ(readNumber(reader), kEnd);
+  EXPECT_EQ(readNumber(reader), kEnd);
+  EXPECT_EQ(source.readsMade(), 2u);
+}
+
+// Long runs are scanned a block at a time: a byte that ends a run must be
+// found at every offset of the run, across the reader's own blocks and the
+// source's reads.
+TEST(ReadNumberTest, RunsEndAtEveryOffset) {
+  constexpr std::size_t kLongestRun = 3 * 256 + 1;
+  const std::string white_space = " \t\n\v\f\r";
+  for (std::size_t length = 0; length <= kLongestRun; ++length) {
+    std::string run;
+    for (std::size_t i = 0; i < length; ++i) run += white_space[(i * 7 + length) % 6];
+    for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{97}}) {
+      // What follows the digit is long too, so that the digit can also start
+      // a block of the scan.
+      EXPECT_EQ(describe(readAll(run + "7" + std::string(kLongestRun, ' ') + "x\n-4", chunk)),
+                describe({n(7), kNaN, n(-4), kEnd}))
+          << "white space run of " << length << ", chunk " << chunk;
+    }
+  }
+}
+
+// The value of a digit run, as one digit at a time modulo 2^32 gives it.
+std::int32_t foldDigits(std::string_view digits, bool negative) {
+  std::uint32_t value = 0;
+  for (char digit : digits) value = value * 10u + static_cast<std::uint32_t>(digit - '0');
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+// Numbers of every length, read whole or split between two reads at every
+// offset, give the value of the one-digit-at-a-time rule.
+TEST(ReadNumberTest, NumbersOfEveryLengthSplitAnywhere) {
+  std::mt19937 random(9);
+  for (std::size_t length = 1; length <= 300; ++length) {
+    std::string digits;
+    for (std::size_t i = 0; i < length; ++i) digits += static_cast<char>('0' + random() % 10);
+    for (const char* sign : {"", "+", "-"}) {
+      const std::string input = sign + digits + " 5";
+      const ReadResult expected = n(foldDigits(digits, *sign == '-'));
+      for (std::size_t split = 1; split < input.size(); ++split) {
+        ScriptedSource source({input.substr(0, split), input.substr(split)});
+        ByteReader reader(source);
+        const std::vector<ReadResult> results = {readNumber(reader), readNumber(reader)};
+        ASSERT_EQ(describe(results), describe({expected, n(5)}))
+            << sign << length << " digits, split at " << split;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
   }
 
   TerminalRun run;
-  const auto deadline = Clock::now() + 10s;
+  const auto deadline = Clock::now() + 5s;
   bool ended = false;
   while (!ended && Clock::now() < deadline) {
     if (std::string_view(run.shown).ends_with(wait_for)) {
@@ -132,15 +132,16 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
   return run;
 }
 
-// Builds a Shift_JIS locale in a scratch folder; its path, or nothing where
-// the machine has no locale sources.
+// Builds a Shift_JIS locale in a folder of the build tree, emptied first, so
+// that a run cut short leaves nothing behind elsewhere; its path, or nothing
+// where the machine has no locale sources.
 std::optional<std::string> makeShiftJisLocale() {
-  char folder[] = "/tmp/pelsor-locale-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) return std::nullopt;
-  const std::string command = std::string("localedef --no-warnings=ascii -i ja_JP -f SHIFT_JIS ") +
-                              folder + "/ja_JP.SJIS >/dev/null 2>&1";
+  const std::string folder = PELSOR_SCRATCH_DIR "/shift-jis-locale";
+  const std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder +
+                              "' && localedef --no-warnings=ascii -i ja_JP -f SHIFT_JIS '" +
+                              folder + "/ja_JP.SJIS' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return std::nullopt;
-  return std::string(folder);
+  return folder;
 }
 
 // The encoding on a terminal follows the locale's character set: Shift_JIS
@@ -173,9 +174,8 @@ TEST(TerminalEncodingTest, FollowsTheLocale) {
     const std::optional<TerminalRun> run = runOnTerminal(c.environment, expected);
     ASSERT_TRUE(run) << name;
     EXPECT_EQ(run->shown, expected) << name;
-    EXPECT_EQ(run->exit_status, kExitInputEnded) << name;
+    EXPECT_EQ(run->exit_status, 1) << name;
   }
-  if (locales) std::system(("rm -rf " + *locales).c_str());
 }
 
 }  // namespace

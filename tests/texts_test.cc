@@ -73,6 +73,8 @@ TEST(TextsTest, FormatText) {
   EXPECT_EQ(formatText("a%db", {-7}), "a-7b");
   EXPECT_EQ(formatText("%d %d", {2147483647, -2147483648LL}), "2147483647 -2147483648");
   EXPECT_EQ(formatText("%d", {4294967295LL}), "4294967295");
+  EXPECT_EQ(formatText("%d%d", {-9223372036854775807LL - 1, 9223372036854775807LL}),
+            "-92233720368547758089223372036854775807");
   EXPECT_EQ(formatText("no slot", {}), "no slot");
   EXPECT_EQ(formatText(texts::kScores.shift_jis, {15, 9}),
             "\n\n\n\x90\xe6\x8d\x73(\x89\xa1):15 \x93\x5f\n\x8c\xe3\x8d\x55(\x8f\x63):9 \x93\x5f\n"
@@ -98,6 +100,9 @@ TEST(EncodingTest, ChooseEncoding) {
       {true, "CP932", Encoding::ShiftJis},
       {true, "WINDOWS-31J", Encoding::ShiftJis},
       {true, "windows_31j", Encoding::ShiftJis},
+      {true, "MS_Kanji", Encoding::ShiftJis},
+      {true, "ms_kanji", Encoding::ShiftJis},
+      {true, "csShiftJIS", Encoding::ShiftJis},
       {true, "SJIS-X", Encoding::Utf8},
   };
   for (const Case& c : cases) {

@@ -107,7 +107,7 @@ class WindowsConsoleTest : public WindowsProgramTest {
 };
 
 TEST_F(WindowsConsoleTest, PlaysAWholeGameInReadableJapanese) {
-  TerminalSession session("wine-game", paneCommand(), 30s);
+  TerminalSession session("wine-game", paneCommand(), 15s);
   ASSERT_TRUE(session.waitForPrompt("pelsorへようこそ！\nゲームの開始(自然数を入力):"))
       << session.screen();
   session.type("1 Enter");
@@ -130,7 +130,7 @@ TEST_F(WindowsConsoleTest, PlaysAWholeGameInReadableJapanese) {
 }
 
 TEST_F(WindowsConsoleTest, CtrlZThenEnterEndsTheInput) {
-  TerminalSession session("wine-eof", paneCommand(), 30s);
+  TerminalSession session("wine-eof", paneCommand(), 15s);
   ASSERT_TRUE(session.waitForPrompt("ゲームの開始(自然数を入力):")) << session.screen();
   session.type("0 Enter");
   ASSERT_TRUE(session.waitForPrompt("先行(横):")) << session.screen();
