@@ -1,0 +1,88 @@
+# Install rules and packages.
+#
+#   cmake --install build         the program and its manual page under the prefix
+#   cd build && cpack -G DEB      pelsor_<version>_<arch>.deb, laid out as Debian's games are
+#   cd build-win64 && cpack -G ZIP   pelsor-<version>-win64.zip (from the MinGW-w64 build)
+
+set(CPACK_PACKAGE_NAME pelsor)
+set(CPACK_PACKAGE_VENDOR "The pelsor authors")
+set(CPACK_PACKAGE_CONTACT "The pelsor authors <authors@pelsor.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "number-taking game for two players at one keyboard")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Numbers from 1 to 10 are dealt onto a 4 x 4 board from a seed that the\n"
+    "players type, and a marker stands in place of one of them. The players\n"
+    "take numbers in turn, the first along the marker's row and the second\n"
+    "along its column; each take moves the marker and adds the number to the\n"
+    "taker's score. The game is over when the player to move has nothing left\n"
+    "to take.\n"
+    "\n"
+    "The screen texts are Japanese: UTF-8 on terminals, and the exact\n"
+    "Shift_JIS bytes through pipes and files, so that other programs can drive\n"
+    "the game.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # A zip to unpack anywhere: the program, the licence and the manual as
+  # plain text.
+  install(TARGETS pelsor RUNTIME DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  find_program(PELSOR_GROFF groff)
+  if(PELSOR_GROFF)
+    add_custom_command(
+      OUTPUT pelsor.txt
+      COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+              ${PELSOR_GROFF} -k -man -rHY=0 -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/pelsor.6 > pelsor.txt
+      DEPENDS pelsor.6
+      COMMENT "Writing the manual page as plain text")
+    add_custom_target(pelsor_manual_text ALL DEPENDS pelsor.txt)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pelsor.txt DESTINATION .)
+  else()
+    message(STATUS "groff not found: the zip has no plain-text manual")
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "pelsor-${PROJECT_VERSION}-win64")
+  include(CPack)
+  return()
+endif()
+
+# Where `cmake --install` puts things: the usual layout under the prefix.
+install(TARGETS pelsor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES pelsor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT program)
+
+# Debian's layout for games, installed only into the package: the program in
+# /usr/games, the manual page and the changelog compressed without a time
+# stamp, and the licence as a machine-readable copyright file.
+find_program(PELSOR_GZIP gzip)
+if(PELSOR_GZIP)
+  set(pelsor_debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
+  add_custom_command(
+    OUTPUT ${pelsor_debian_dir}/pelsor.6.gz ${pelsor_debian_dir}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pelsor_debian_dir}
+    COMMAND ${PELSOR_GZIP} -9n < ${PROJECT_SOURCE_DIR}/pelsor.6 > ${pelsor_debian_dir}/pelsor.6.gz
+    COMMAND ${PELSOR_GZIP} -9n < ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+            > ${pelsor_debian_dir}/changelog.gz
+    DEPENDS pelsor.6 packaging/debian/changelog
+    COMMENT "Compressing the manual page and the changelog for the Debian package")
+  add_custom_target(pelsor_debian_files ALL
+                    DEPENDS ${pelsor_debian_dir}/pelsor.6.gz ${pelsor_debian_dir}/changelog.gz)
+
+  install(TARGETS pelsor RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${pelsor_debian_dir}/pelsor.6.gz DESTINATION share/man/man6
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${pelsor_debian_dir}/changelog.gz packaging/debian/copyright
+          DESTINATION share/doc/pelsor COMPONENT debian EXCLUDE_FROM_ALL)
+else()
+  message(STATUS "gzip not found: no Debian package")
+endif()
+
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};pelsor;debian;/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_GENERATOR DEB)
+include(CPack)
