@@ -32,19 +32,22 @@ constexpr ByteClass kWhiteSpace{
 
 constexpr ByteClass kDigits{[](char c) { return static_cast<unsigned char>(c - '0'); }, 10};
 
-// The length of the run of bytes that `bytes` starts with and that all
-// belong to the class. Answers are short, so the first bytes are looked at
-// one by one; a long run (a flood of blank lines, a number of a million
-// digits) is then checked a block at a time without early exits.
+// Where the C library can choose between versions of a function when the
+// program starts (GCC and Clang on x86-64 ELF systems), the block scan is
+// also compiled for AVX2, which checks twice the bytes per instruction; every
+// other machine and compiler gets the portable loop alone.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+#define PELSOR_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define PELSOR_ALSO_FOR_AVX2
+#endif
+
+// The length of the run of bytes of the class that starts at `count`, which
+// is already known to be in it: checked a block at a time without early
+// exits, so that the compiler turns it into vector code.
 template <const ByteClass& kClass>
-std::size_t countRun(std::string_view bytes) {
-  constexpr std::size_t kShortRun = 16;
+PELSOR_ALSO_FOR_AVX2 std::size_t countLongRun(std::string_view bytes, std::size_t count) {
   constexpr std::size_t kBlock = 256;
-  std::size_t count = 0;
-  while (count < bytes.size() && count < kShortRun) {
-    if (!kClass.contains(bytes[count])) return count;
-    ++count;
-  }
   while (bytes.size() - count >= kBlock) {
     unsigned char farthest = 0;
     for (std::size_t i = 0; i < kBlock; ++i) {
@@ -56,6 +59,20 @@ std::size_t countRun(std::string_view bytes) {
   }
   while (count < bytes.size() && kClass.contains(bytes[count])) ++count;
   return count;
+}
+
+// The length of the run of bytes that `bytes` starts with and that all
+// belong to the class. Answers are short, so the first bytes are looked at
+// one by one, inline; only a long run (a flood of blank lines, a number of a
+// million digits) goes on to the block scan.
+template <const ByteClass& kClass>
+std::size_t countRun(std::string_view bytes) {
+  constexpr std::size_t kShortRun = 16;
+  for (std::size_t count = 0; count < bytes.size(); ++count) {
+    if (!kClass.contains(bytes[count])) return count;
+    if (count + 1 == kShortRun) return countLongRun<kClass>(bytes, kShortRun);
+  }
+  return bytes.size();
 }
 
 // Consumes white space; returns the first other byte, left unconsumed, or
