@@ -39,4 +39,10 @@ class TerminalSession {
   std::chrono::seconds patience_;
 };
 
+// Plays the game of seed 1 (First wins by 6) on the session's screen, each
+// answer typed only once its prompt shows, from the welcome to the closing
+// wait, and answers that; fails the test where a screen is not as expected.
+// Call through ASSERT_NO_FATAL_FAILURE.
+void playSeed1Game(const TerminalSession& session);
+
 }  // namespace pelsor::testing

@@ -108,24 +108,7 @@ class WindowsConsoleTest : public WindowsProgramTest {
 
 TEST_F(WindowsConsoleTest, PlaysAWholeGameInReadableJapanese) {
   TerminalSession session("wine-game", paneCommand(), 15s);
-  ASSERT_TRUE(session.waitForPrompt("pelsorへようこそ！\nゲームの開始(自然数を入力):"))
-      << session.screen();
-  session.type("1 Enter");
-  ASSERT_TRUE(
-      session.waitForPrompt("  2  6  +  1\n  8  3 10  4\n  2  1  1  2\n  2  3  4  6\n\n先行(横):"))
-      << session.screen();
-  const char* moves[] = {"1", "4", "10", "4", "3", "1", "1"};
-  std::size_t turn = 0;
-  for (const char* move : moves) {
-    ASSERT_TRUE(session.waitForPrompt(turn % 2 == 0 ? "先行(横):" : "後攻(縦):"))
-        << "turn " << turn << "\n"
-        << session.screen();
-    session.type(std::string(move) + " Enter");
-    ++turn;
-  }
-  ASSERT_TRUE(session.waitFor("先行の勝ち！--------------------\n6点差")) << session.screen();
-  ASSERT_TRUE(session.waitForPrompt("press any key")) << session.screen();
-  session.type("x Enter");
+  ASSERT_NO_FATAL_FAILURE(testing::playSeed1Game(session));
   EXPECT_TRUE(session.waitFor("exit status 0")) << session.screen();
 }
 

@@ -33,10 +33,11 @@ constexpr ByteClass kWhiteSpace{
 constexpr ByteClass kDigits{[](char c) { return static_cast<unsigned char>(c - '0'); }, 10};
 
 // Where the C library can choose between versions of a function when the
-// program starts (GCC and Clang on x86-64 ELF systems), the block scan is
-// also compiled for AVX2, which checks twice the bytes per instruction; every
-// other machine and compiler gets the portable loop alone.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+// program starts (x86-64 ELF systems), GCC also compiles the block scans for
+// AVX2, which checks twice the bytes per instruction; every other machine and
+// compiler gets the portable loop alone. (Clang 14 cannot link such versions
+// when optimizing across files.)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
 #define PELSOR_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
 #else
 #define PELSOR_ALSO_FOR_AVX2
@@ -46,7 +47,7 @@ constexpr ByteClass kDigits{[](char c) { return static_cast<unsigned char>(c - '
 // is already known to be in it: checked a block at a time without early
 // exits, so that the compiler turns it into vector code.
 template <const ByteClass& kClass>
-PELSOR_ALSO_FOR_AVX2 std::size_t countLongRun(std::string_view bytes, std::size_t count) {
+std::size_t countBlocks(std::string_view bytes, std::size_t count) {
   constexpr std::size_t kBlock = 256;
   while (bytes.size() - count >= kBlock) {
     unsigned char farthest = 0;
@@ -61,6 +62,15 @@ PELSOR_ALSO_FOR_AVX2 std::size_t countLongRun(std::string_view bytes, std::size_
   return count;
 }
 
+// One function per class, as a function with versions cannot be a template.
+PELSOR_ALSO_FOR_AVX2 std::size_t countLongWhiteSpace(std::string_view bytes, std::size_t count) {
+  return countBlocks<kWhiteSpace>(bytes, count);
+}
+
+PELSOR_ALSO_FOR_AVX2 std::size_t countLongDigits(std::string_view bytes, std::size_t count) {
+  return countBlocks<kDigits>(bytes, count);
+}
+
 // The length of the run of bytes that `bytes` starts with and that all
 // belong to the class. Answers are short, so the first bytes are looked at
 // one by one, inline; only a long run (a flood of blank lines, a number of a
@@ -70,7 +80,10 @@ std::size_t countRun(std::string_view bytes) {
   constexpr std::size_t kShortRun = 16;
   for (std::size_t count = 0; count < bytes.size(); ++count) {
     if (!kClass.contains(bytes[count])) return count;
-    if (count + 1 == kShortRun) return countLongRun<kClass>(bytes, kShortRun);
+    if (count + 1 == kShortRun) {
+      if constexpr (&kClass == &kWhiteSpace) return countLongWhiteSpace(bytes, kShortRun);
+      return countLongDigits(bytes, kShortRun);
+    }
   }
   return bytes.size();
 }
