@@ -21,7 +21,8 @@ int exitStatus(RunOutcome outcome) {
 
 RunOutcome ConsoleGame::run() {
   write(texts::kWelcome);
-  const std::optional<std::int32_t> seed = ask(text(texts::kSeedPrompt));
+  FormatPattern seed_prompt(text(texts::kSeedPrompt));
+  const std::optional<std::int32_t> seed = ask(seed_prompt);
   if (!seed) return stop(RunOutcome::InputEnded);
 
   RandomSource random(*seed);
@@ -36,9 +37,10 @@ RunOutcome ConsoleGame::run() {
   return stop(RunOutcome::Finished);
 }
 
-std::optional<std::int32_t> ConsoleGame::ask(std::string_view prompt) {
+std::optional<std::int32_t> ConsoleGame::ask(FormatPattern& prompt,
+                                             std::initializer_list<std::int64_t> numbers) {
   for (;;) {
-    output_.write(prompt);
+    writeFormatted(prompt, numbers);
     if (output_.failed()) return std::nullopt;
     const ReadResult answer = readNumber(input_);
     switch (answer.status) {
@@ -55,8 +57,7 @@ std::optional<std::int32_t> ConsoleGame::ask(std::string_view prompt) {
 bool ConsoleGame::playTurn(GameState& game) {
   const bool first_moves = game.mover() == Player::First;
   output_.writeWith(kMaxBoardText, [&](char* at) { return drawBoard(at, game.board()); });
-  const std::optional<std::int32_t> number =
-      ask(text(first_moves ? texts::kFirstPrompt : texts::kSecondPrompt));
+  const std::optional<std::int32_t> number = ask(first_moves ? first_prompt_ : second_prompt_);
   if (!number) return false;
 
   const MatchList matches = game.findMatches(*number);
@@ -65,9 +66,9 @@ bool ConsoleGame::playTurn(GameState& game) {
   } else if (matches.size() == 1) {
     game.takeCell(matches[0]);
   } else {
-    const Text& question =
-        first_moves ? texts::kFirstOrdinalQuestion : texts::kSecondOrdinalQuestion;
-    const std::optional<std::int32_t> ordinal = ask(formatText(text(question), {*number}));
+    FormatPattern question(
+        text(first_moves ? texts::kFirstOrdinalQuestion : texts::kSecondOrdinalQuestion));
+    const std::optional<std::int32_t> ordinal = ask(question, {*number});
     if (!ordinal) return false;
     if (*ordinal >= 1 && *ordinal <= matches.size()) {
       game.takeCell(matches[*ordinal - 1]);
@@ -84,17 +85,19 @@ bool ConsoleGame::playTurn(GameState& game) {
 void ConsoleGame::writeResult(const GameResult& result) {
   switch (result.outcome) {
     case Outcome::FirstWins:
-    case Outcome::SecondWins:
+    case Outcome::SecondWins: {
       write(result.outcome == Outcome::FirstWins ? texts::kFirstWins : texts::kSecondWins);
-      writeFormatted(FormatPattern(text(texts::kDifference)), {result.difference});
+      FormatPattern difference(text(texts::kDifference));
+      writeFormatted(difference, {result.difference});
       break;
+    }
     case Outcome::Draw:
       write(texts::kDraw);
       break;
   }
 }
 
-void ConsoleGame::writeFormatted(const FormatPattern& pattern,
+void ConsoleGame::writeFormatted(FormatPattern& pattern,
                                  std::initializer_list<std::int64_t> numbers) {
   output_.writeWith(pattern.maxSize(), [&](char* at) { return pattern.fill(at, numbers); });
 }

@@ -33,6 +33,8 @@ class ConsoleGame {
   // `encoding`. Both must outlive the game.
   ConsoleGame(ByteSource& input, ByteSink& output, Encoding encoding)
       : encoding_(encoding),
+        first_prompt_(text(texts::kFirstPrompt)),
+        second_prompt_(text(texts::kSecondPrompt)),
         scores_(text(texts::kScores)),
         output_(output),
         input_(input, &output_) {}
@@ -49,18 +51,22 @@ class ConsoleGame {
   // Writes the prompt and reads the answer, writing the prompt again after
   // each answer that is not a number. Nothing at the end of input or once
   // the output has failed.
-  std::optional<std::int32_t> ask(std::string_view prompt);
+  std::optional<std::int32_t> ask(FormatPattern& prompt,
+                                  std::initializer_list<std::int64_t> numbers = {});
   // One turn, from showing the board to the score lines. False when the game
   // must stop for want of input or output.
   bool playTurn(GameState& game);
   void writeResult(const GameResult& result);
   void write(const Text& text) { output_.write(text.in(encoding_)); }
-  void writeFormatted(const FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
+  void writeFormatted(FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
   std::string_view text(const Text& text) const { return text.in(encoding_); }
   RunOutcome stop(RunOutcome outcome);
 
   Encoding encoding_;
-  FormatPattern scores_;  // written every turn
+  // Written every turn.
+  FormatPattern first_prompt_;
+  FormatPattern second_prompt_;
+  FormatPattern scores_;
   OutputBuffer output_;
   ByteReader input_;
 };

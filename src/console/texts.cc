@@ -2,33 +2,63 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace pelsor {
 
-FormatPattern::FormatPattern(std::string_view pattern) : size_(pattern.size()) {
-  static constexpr std::string_view kSlot = "%d";
-  for (std::size_t slot = pattern.find(kSlot); slot != std::string_view::npos && slots_ < kMaxSlots;
-       slot = pattern.find(kSlot)) {
-    pieces_[slots_++] = pattern.substr(0, slot);
-    pattern.remove_prefix(slot + kSlot.size());
+namespace {
+
+// Copies `length` bytes in whole chunks of `kChunk`, and returns the end of
+// the `length` bytes.
+// REQUIRES: `from` readable and `at` writable for `length` rounded up to a
+// whole chunk.
+template <std::size_t kChunk>
+char* copyChunks(char* at, const char* from, std::size_t length) {
+  for (std::size_t copied = 0; copied < length; copied += kChunk) {
+    std::memcpy(at + copied, from + copied, kChunk);
   }
-  pieces_[slots_] = pattern;
+  return at + length;
 }
 
-char* FormatPattern::fill(char* at, std::initializer_list<std::int64_t> numbers) const {
-  const std::int64_t* number = numbers.begin();
-  for (std::size_t slot = 0; slot < slots_; ++slot, ++number) {
-    at = std::copy(pieces_[slot].begin(), pieces_[slot].end(), at);
-    // Scores are 32-bit, and 32-bit arithmetic turns them into digits faster.
-    const auto narrow = static_cast<std::int32_t>(*number);
-    at = narrow == *number ? std::to_chars(at, at + kMaxNumberText, narrow).ptr
-                           : std::to_chars(at, at + kMaxNumberText, *number).ptr;
+}  // namespace
+
+FormatPattern::FormatPattern(std::string_view pattern) {
+  static constexpr std::string_view kSlot = "%d";
+  for (std::size_t slot = pattern.find(kSlot);
+       slot != std::string_view::npos && slot_count_ < kMaxSlots; slot = pattern.find(kSlot)) {
+    text_.append(pattern.substr(0, slot));
+    slots_[slot_count_++].offset = text_.size();
+    pattern.remove_prefix(slot + kSlot.size());
   }
-  return std::copy(pieces_[slots_].begin(), pieces_[slots_].end(), at);
+  text_.append(pattern);
+  size_ = text_.size();
+  text_.append(kChunk, '\0');
+}
+
+char* FormatPattern::fill(char* at, std::initializer_list<std::int64_t> numbers) {
+  const std::int64_t* number = numbers.begin();
+  std::size_t copied = 0;
+  for (std::size_t index = 0; index < slot_count_; ++index, ++number) {
+    Slot& slot = slots_[index];
+    at = copyChunks<kChunk>(at, text_.data() + copied, slot.offset - copied);
+    copied = slot.offset;
+    if (*number != slot.number) {
+      slot.number = *number;
+      char* const digits = slot.digits.data();
+      // Scores are 32-bit, and 32-bit arithmetic turns them into digits faster.
+      const auto narrow = static_cast<std::int32_t>(*number);
+      char* const end = narrow == *number
+                            ? std::to_chars(digits, digits + kMaxNumberText, narrow).ptr
+                            : std::to_chars(digits, digits + kMaxNumberText, *number).ptr;
+      slot.length = static_cast<std::size_t>(end - digits);
+    }
+    at = copyChunks<kChunk>(at, slot.digits.data(), slot.length);
+  }
+  return copyChunks<kChunk>(at, text_.data() + copied, size_ - copied);
 }
 
 std::string formatText(std::string_view pattern, std::initializer_list<std::int64_t> numbers) {
-  const FormatPattern format(pattern);
+  FormatPattern format(pattern);
   std::string text(format.maxSize(), '\0');
   text.resize(static_cast<std::size_t>(format.fill(text.data(), numbers) - text.data()));
   return text;

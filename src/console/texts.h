@@ -28,9 +28,16 @@ struct Text {
 // The most bytes a number takes in a formatted text.
 inline constexpr std::size_t kMaxNumberText = 20;
 
-// A text with "%d" slots for numbers, found once: filling it in, as the
-// score lines are every turn, then costs no search. "%" is never the second
-// byte of a Shift_JIS character, so any "%d" found is a real one.
+// A text with "%d" slots for numbers, prepared once to be filled in many
+// times, as the prompts and the score lines are every turn. "%" is never the
+// second byte of a Shift_JIS character, so any "%d" found is a real one.
+//
+// A long game writes millions of turns, so filling in is kept to a few dozen
+// instructions: the slots are found once; each slot keeps the digits of the
+// number it last held, since a turn changes at most one of the two scores;
+// and text is copied in whole chunks of kChunk bytes, from storage padded for
+// it, because a fixed-size copy is a couple of vector moves where a call to
+// copy a few bytes costs more than the rest of the turn.
 class FormatPattern {
  public:
   static constexpr std::size_t kMaxSlots = 2;
@@ -38,19 +45,31 @@ class FormatPattern {
   // REQUIRES: at most kMaxSlots "%d" in the pattern.
   explicit FormatPattern(std::string_view pattern);
 
-  // The most bytes fill() writes.
-  std::size_t maxSize() const { return size_ + kMaxNumberText * slots_; }
+  // The room fill() needs: the longest text it can write, and the part of a
+  // chunk that may land past its end.
+  std::size_t maxSize() const { return size_ + kMaxNumberText * slot_count_ + kChunk; }
 
   // Writes the text from `at` with each "%d", in order, replaced by the next
   // number in decimal, with a minus sign where negative and no padding, and
-  // returns the end of what it wrote.
+  // returns the end of the text. The bytes after it, up to maxSize(), may be
+  // overwritten.
   // REQUIRES: as many numbers as the pattern has "%d"; room for maxSize().
-  char* fill(char* at, std::initializer_list<std::int64_t> numbers) const;
+  char* fill(char* at, std::initializer_list<std::int64_t> numbers = {});
 
  private:
-  std::array<std::string_view, kMaxSlots + 1> pieces_{};  // around the slots
-  std::size_t slots_ = 0;
+  static constexpr std::size_t kChunk = 16;
+
+  struct Slot {
+    std::size_t offset = 0;  // where the number goes in text_
+    std::int64_t number = 0;
+    std::array<char, 2 * kChunk> digits{'0'};  // room for any number, rounded up to chunks
+    std::size_t length = 1;
+  };
+
+  std::string text_;  // the pattern without its "%d", padded by a chunk
   std::size_t size_ = 0;
+  std::array<Slot, kMaxSlots> slots_{};
+  std::size_t slot_count_ = 0;
 };
 
 // The pattern filled in, as a string.
