@@ -22,10 +22,10 @@ int exitStatus(RunOutcome outcome) {
 RunOutcome ConsoleGame::run() {
   write(texts::kWelcome);
   FormatPattern seed_prompt(text(texts::kSeedPrompt));
-  const std::optional<std::int32_t> seed = ask(seed_prompt);
-  if (!seed) return stop(RunOutcome::InputEnded);
+  const ReadResult seed = ask(seed_prompt);
+  if (seed.status != ReadStatus::Number) return stop(RunOutcome::InputEnded);
 
-  RandomSource random(*seed);
+  RandomSource random(seed.value);
   GameState game(dealBoard(random));
   while (!game.isOver()) {
     if (!playTurn(game)) return stop(RunOutcome::InputEnded);
@@ -37,30 +37,22 @@ RunOutcome ConsoleGame::run() {
   return stop(RunOutcome::Finished);
 }
 
-std::optional<std::int32_t> ConsoleGame::ask(FormatPattern& prompt,
-                                             std::initializer_list<std::int64_t> numbers) {
+ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers) {
   for (;;) {
     writeFormatted(prompt, numbers);
-    if (output_.failed()) return std::nullopt;
+    if (output_.failed()) return {ReadStatus::EndOfInput, 0};
     const ReadResult answer = readNumber(input_);
-    switch (answer.status) {
-      case ReadStatus::Number:
-        return answer.value;
-      case ReadStatus::EndOfInput:
-        return std::nullopt;
-      case ReadStatus::NotANumber:
-        break;
-    }
+    if (answer.status != ReadStatus::NotANumber) return answer;
   }
 }
 
 bool ConsoleGame::playTurn(GameState& game) {
   const bool first_moves = game.mover() == Player::First;
   output_.writeWith(kMaxBoardText, [&](char* at) { return drawBoard(at, game.board()); });
-  const std::optional<std::int32_t> number = ask(first_moves ? first_prompt_ : second_prompt_);
-  if (!number) return false;
+  const ReadResult number = ask(first_moves ? first_prompt_ : second_prompt_);
+  if (number.status != ReadStatus::Number) return false;
 
-  const MatchList matches = game.findMatches(*number);
+  const MatchList matches = game.findMatches(number.value);
   if (matches.empty()) {
     write(texts::kNoMatch);
   } else if (matches.size() == 1) {
@@ -68,10 +60,10 @@ bool ConsoleGame::playTurn(GameState& game) {
   } else {
     FormatPattern question(
         text(first_moves ? texts::kFirstOrdinalQuestion : texts::kSecondOrdinalQuestion));
-    const std::optional<std::int32_t> ordinal = ask(question, {*number});
-    if (!ordinal) return false;
-    if (*ordinal >= 1 && *ordinal <= matches.size()) {
-      game.takeCell(matches[*ordinal - 1]);
+    const ReadResult ordinal = ask(question, {number.value});
+    if (ordinal.status != ReadStatus::Number) return false;
+    if (ordinal.value >= 1 && ordinal.value <= matches.size()) {
+      game.takeCell(matches[ordinal.value - 1]);
     } else {
       write(texts::kOrdinalOutOfRange);
     }

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string_view>
 
 #include "console/byte_stream.h"
+#include "console/number_reader.h"
 #include "console/texts.h"
 #include "model/game_state.h"
 
@@ -49,10 +49,11 @@ class ConsoleGame {
 
  private:
   // Writes the prompt and reads the answer, writing the prompt again after
-  // each answer that is not a number. Nothing at the end of input or once
-  // the output has failed.
-  std::optional<std::int32_t> ask(FormatPattern& prompt,
-                                  std::initializer_list<std::int64_t> numbers = {});
+  // each answer that is not a number: a Number, or EndOfInput at the end of
+  // input or once the output has failed. (A result rather than an optional:
+  // GCC builds an optional in memory and reads it back at a stall, which
+  // costs a tenth of a turn.)
+  ReadResult ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers = {});
   // One turn, from showing the board to the score lines. False when the game
   // must stop for want of input or output.
   bool playTurn(GameState& game);
