@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/encoding.h"
 
@@ -79,6 +81,32 @@ TEST(TextsTest, FormatText) {
   EXPECT_EQ(formatText(texts::kScores.shift_jis, {15, 9}),
             "\n\n\n\x90\xe6\x8d\x73(\x89\xa1):15 \x93\x5f\n\x8c\xe3\x8d\x55(\x8f\x63):9 \x93\x5f\n"
             "------------------------\n\n\n");
+}
+
+// A pattern filled in again and again, as the score lines are, writes what
+// a fresh one writes, whichever of its numbers changed or stayed, within
+// the room maxSize() asks for.
+TEST(TextsTest, APatternFilledInAgainAndAgain) {
+  FormatPattern scores(texts::kScores.utf8);
+  const std::pair<std::int64_t, std::int64_t> turns[] = {{0, 0},
+                                                         {1, 0},
+                                                         {1, 4},
+                                                         {1, 4},
+                                                         {-1, 4},
+                                                         {-1, -12},
+                                                         {0, -12},
+                                                         {2147483647, 0},
+                                                         {-2147483648LL, 0},
+                                                         {4294967295LL, 0},
+                                                         {-9223372036854775807LL - 1, 7}};
+  for (const auto& [first, second] : turns) {
+    // Exactly maxSize() bytes, so that AddressSanitizer sees any write past them.
+    std::vector<char> room(scores.maxSize());
+    const char* const end = scores.fill(room.data(), {first, second});
+    const char* const begin = room.data();
+    EXPECT_EQ(std::string(begin, end), formatText(texts::kScores.utf8, {first, second}))
+        << first << " " << second;
+  }
 }
 
 TEST(EncodingTest, ChooseEncoding) {
