@@ -86,26 +86,20 @@ TEST(ConsoleGameTest, Utf8TextsOnATerminal) {
 
 // Whenever the game waits for input, everything it wrote is out: the client
 // has seen the question it is about to answer.
-class WatchingSource : public ByteSource {
+class WatchingSource : public ScriptedSource {
  public:
   WatchingSource(std::vector<std::string> lines, const StringSink& sink)
-      : lines_(std::move(lines)), sink_(sink) {}
+      : ScriptedSource(std::move(lines)), sink_(sink) {}
 
   std::size_t read(char* buffer, std::size_t capacity) override {
     seen_at_read_.push_back(sink_.data());
-    if (next_ == lines_.size()) return 0;
-    const std::string& line = lines_[next_++];
-    EXPECT_LE(line.size(), capacity);
-    line.copy(buffer, line.size());
-    return line.size();
+    return ScriptedSource::read(buffer, capacity);
   }
 
   const std::vector<std::string>& seenAtRead() const { return seen_at_read_; }
 
  private:
-  std::vector<std::string> lines_;
   const StringSink& sink_;
-  std::size_t next_ = 0;
   std::vector<std::string> seen_at_read_;
 };
 

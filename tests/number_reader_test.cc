@@ -152,28 +152,6 @@ TEST(ReadNumberTest, LinesLongerThanABlock) {
   EXPECT_EQ(describe(readAll(blanks, 1000)), describe({n(3), kEnd}));
 }
 
-// Hands out its bytes in the reads it is given, one string a read; an empty
-// string is a read that reports the end of input, as Ctrl-D at a terminal
-// does while more may be typed after it.
-class ScriptedSource : public ByteSource {
- public:
-  explicit ScriptedSource(std::vector<std::string> reads) : reads_(std::move(reads)) {}
-
-  std::size_t read(char* buffer, std::size_t capacity) override {
-    if (next_ == reads_.size()) return 0;
-    const std::string& bytes = reads_[next_++];
-    EXPECT_LE(bytes.size(), capacity);
-    bytes.copy(buffer, bytes.size());
-    return bytes.size();
-  }
-
-  std::size_t readsMade() const { return next_; }
-
- private:
-  std::vector<std::string> reads_;
-  std::size_t next_ = 0;
-};
-
 // Once the input has ended, it stays ended: the source is not asked again,
 // so a player who typed 12 and Ctrl-D need not press Ctrl-D twice.
 TEST(ReadNumberTest, NeverReadsAgainAfterTheEnd) {

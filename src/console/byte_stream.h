@@ -1,6 +1,7 @@
 // The console's byte input and output. Sources and sinks are abstract, so a
-// test plays a whole game from a string; only main binds them to file
-// descriptors. ByteReader and OutputBuffer add the buffering on top.
+// test plays a whole game from a string; only the platform layer binds them
+// to the process's standard streams. ByteReader and OutputBuffer add the
+// buffering on top.
 
 #pragma once
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/byte_stream.h"
 
@@ -35,6 +37,34 @@ class StringSource : public ByteSource {
   std::string_view data_;
   std::size_t chunk_;
   int reads_ = 0;
+};
+
+// Hands out its bytes in the reads it is given, one string a read (a string
+// longer than the reader's room goes on in the next read); an empty string
+// is a read that reports the end of input, as Ctrl-D at a terminal does
+// while more may be typed after it. After the last string, every read
+// reports the end.
+class ScriptedSource : public ByteSource {
+ public:
+  explicit ScriptedSource(std::vector<std::string> reads) : reads_(std::move(reads)) {}
+
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    ++reads_made_;
+    if (next_ == reads_.size()) return 0;
+    std::string& bytes = reads_[next_];
+    const std::size_t count = std::min(capacity, bytes.size());
+    bytes.copy(buffer, count);
+    bytes.erase(0, count);
+    if (bytes.empty()) ++next_;
+    return count;
+  }
+
+  std::size_t readsMade() const { return reads_made_; }
+
+ private:
+  std::vector<std::string> reads_;
+  std::size_t next_ = 0;
+  std::size_t reads_made_ = 0;
 };
 
 // Keeps everything written; can be told to fail once it holds `capacity`
