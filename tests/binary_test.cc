@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "child_process.h"
 #include "console/console_game.h"
@@ -38,19 +41,36 @@ TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
   }
 }
 
-// A failed write ends the program with one short line on standard error,
-// however much input is still to come.
+// A failed write ends the program with one line on standard error that
+// gives the system's reason, however much input is still to come.
 TEST(BinaryTest, WriteErrorsEndTheProgram) {
   std::string endless = "1\n";
   for (int i = 0; i < 200000; ++i) endless += "-1\n";
-  for (StdoutTarget target : {StdoutTarget::DevFull, StdoutTarget::Closed}) {
+  const std::pair<StdoutTarget, int> targets[] = {{StdoutTarget::DevFull, ENOSPC},
+                                                  {StdoutTarget::Closed, EBADF}};
+  for (const auto& [target, error] : targets) {
+    const std::string message =
+        std::string("pelsor: cannot write to standard output: ") + std::strerror(error) + "\n";
     for (const std::string& input : {std::string("1\n1\n4\n10\n4\n3\n1\n1\nx\n"), endless}) {
       const auto result = runProgram(kBinary, input, 20s, target);
       EXPECT_FALSE(result.timed_out);
       EXPECT_EQ(result.exit_status, 2);
-      EXPECT_TRUE(result.err.starts_with("pelsor: ")) << result.err;
-      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+      EXPECT_EQ(result.err, message);
     }
+  }
+}
+
+// Standard input that cannot be read (closed, or a directory) is the end of
+// input: the welcome, then status 1, and nothing else.
+TEST(BinaryTest, AnUnreadableInputEndsTheGame) {
+  const std::string welcome =
+      std::string(texts::kWelcome.shift_jis) + std::string(texts::kSeedPrompt.shift_jis);
+  for (testing::StdinSource source : {testing::StdinSource::Closed, testing::StdinSource::Directory}) {
+    const auto result = runProgram(kBinary, "", 5s, StdoutTarget::Pipe, source);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.out, welcome);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 1);
   }
 }
 

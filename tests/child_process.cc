@@ -57,7 +57,7 @@ long peakResidentKib(pid_t pid) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const Command& command, StdoutTarget target) {
+ChildProcess::ChildProcess(const Command& command, StdoutTarget target, StdinSource source) {
   // The child must not die of a write to a closed pipe; neither must we.
   ::signal(SIGPIPE, SIG_IGN);
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -67,7 +67,17 @@ ChildProcess::ChildProcess(const Command& command, StdoutTarget target) {
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+  switch (source) {
+    case StdinSource::Pipe:
+      posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+      break;
+    case StdinSource::Closed:
+      posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+      break;
+    case StdinSource::Directory:
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
+      break;
+  }
   switch (target) {
     case StdoutTarget::Pipe:
       posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
@@ -199,8 +209,9 @@ bool haveCommand(const std::string& name) {
 }
 
 ChildResult runProgram(const Command& command, std::string_view input,
-                       std::chrono::milliseconds timeout, StdoutTarget target) {
-  ChildProcess child(command, target);
+                       std::chrono::milliseconds timeout, StdoutTarget target,
+                       StdinSource source) {
+  ChildProcess child(command, target, source);
   if (!child.started()) return {};
   return child.finish(input, ChildProcess::Clock::now() + timeout);
 }

@@ -13,6 +13,9 @@
 namespace pelsor::testing {
 
 enum class StdoutTarget { Pipe, DevFull, Closed };
+// What the child reads: a pipe that the test writes to, no standard input at
+// all, or a descriptor that fails every read (a directory).
+enum class StdinSource { Pipe, Closed, Directory };
 
 // A program and its arguments, as exec takes them.
 using Command = std::vector<std::string>;
@@ -30,7 +33,8 @@ class ChildProcess {
   using Clock = std::chrono::steady_clock;
 
   // Starts the command; its standard input is a pipe.
-  explicit ChildProcess(const Command& command, StdoutTarget target = StdoutTarget::Pipe);
+  explicit ChildProcess(const Command& command, StdoutTarget target = StdoutTarget::Pipe,
+                        StdinSource source = StdinSource::Pipe);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -82,6 +86,7 @@ bool haveCommand(const std::string& name);
 
 // Runs the command on `input` to its end.
 ChildResult runProgram(const Command& command, std::string_view input,
-                       std::chrono::milliseconds timeout, StdoutTarget target = StdoutTarget::Pipe);
+                       std::chrono::milliseconds timeout, StdoutTarget target = StdoutTarget::Pipe,
+                       StdinSource source = StdinSource::Pipe);
 
 }  // namespace pelsor::testing

@@ -63,6 +63,13 @@ TEST(ReadNumberTest, Table) {
       {"0x1A\n3\n", {n(0), kNaN, n(3), kEnd}},
       {"5x\n6", {n(5), kNaN, n(6), kEnd}},
       {"1e5\n", {n(1), kNaN, kEnd}},
+      // The bytes just outside the digits, '/' and ':', end a number or
+      // begin a non-number.
+      {"5:\n6", {n(5), kNaN, n(6), kEnd}},
+      {"9/\n6", {n(9), kNaN, n(6), kEnd}},
+      {":\n6", {kNaN, n(6), kEnd}},
+      {"/\n6", {kNaN, n(6), kEnd}},
+      {"-:5\n6", {kNaN, n(6), kEnd}},
       {"- 5\n6\n", {kNaN, n(6), kEnd}},
       {"--5\n", {kNaN, kEnd}},
       {"+\n5", {kNaN, n(5), kEnd}},
@@ -165,19 +172,24 @@ TEST(ReadNumberTest, NeverReadsAgainAfterTheEnd) {
 
 // Long runs are scanned a block at a time: a byte that ends a run must be
 // found at every offset of the run, across the reader's own blocks and the
-// source's reads.
+// source's reads, whatever was consumed before the run (a discarded line
+// may leave hundreds of spaces right before it).
 TEST(ReadNumberTest, RunsEndAtEveryOffset) {
   constexpr std::size_t kLongestRun = 3 * 256 + 1;
   const std::string white_space = " \t\n\v\f\r";
+  const std::string discarded_line = "x" + std::string(kLongestRun, ' ') + "\n";
   for (std::size_t length = 0; length <= kLongestRun; ++length) {
     std::string run;
     for (std::size_t i = 0; i < length; ++i) run += white_space[(i * 7 + length) % 6];
     for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{97}}) {
       // What follows the digit is long too, so that the digit can also start
       // a block of the scan.
-      EXPECT_EQ(describe(readAll(run + "7" + std::string(kLongestRun, ' ') + "x\n-4", chunk)),
-                describe({n(7), kNaN, n(-4), kEnd}))
+      const std::string input = run + "7" + std::string(kLongestRun, ' ') + "x\n-4";
+      EXPECT_EQ(describe(readAll(input, chunk)), describe({n(7), kNaN, n(-4), kEnd}))
           << "white space run of " << length << ", chunk " << chunk;
+      EXPECT_EQ(describe(readAll(discarded_line + input, chunk)),
+                describe({kNaN, n(7), kNaN, n(-4), kEnd}))
+          << "white space run of " << length << " after a discarded line, chunk " << chunk;
     }
   }
 }

@@ -24,15 +24,17 @@ char* copyChunks(char* at, const char* from, std::size_t length) {
 
 FormatPattern::FormatPattern(std::string_view pattern) {
   static constexpr std::string_view kSlot = "%d";
+  std::string text;
   for (std::size_t slot = pattern.find(kSlot);
        slot != std::string_view::npos && slot_count_ < kMaxSlots; slot = pattern.find(kSlot)) {
-    text_.append(pattern.substr(0, slot));
-    slots_[slot_count_++].offset = text_.size();
+    text.append(pattern.substr(0, slot));
+    slots_[slot_count_++].offset = text.size();
     pattern.remove_prefix(slot + kSlot.size());
   }
-  text_.append(pattern);
-  size_ = text_.size();
-  text_.append(kChunk, '\0');
+  text.append(pattern);
+  size_ = text.size();
+  text_ = std::make_unique<char[]>(size_ + kChunk);  // zeroed, padding included
+  std::memcpy(text_.get(), text.data(), size_);
 }
 
 char* FormatPattern::fill(char* at, std::initializer_list<std::int64_t> numbers) {
@@ -40,7 +42,7 @@ char* FormatPattern::fill(char* at, std::initializer_list<std::int64_t> numbers)
   std::size_t copied = 0;
   for (std::size_t index = 0; index < slot_count_; ++index, ++number) {
     Slot& slot = slots_[index];
-    at = copyChunks<kChunk>(at, text_.data() + copied, slot.offset - copied);
+    at = copyChunks<kChunk>(at, text_.get() + copied, slot.offset - copied);
     copied = slot.offset;
     if (*number != slot.number) {
       slot.number = *number;
@@ -54,7 +56,7 @@ char* FormatPattern::fill(char* at, std::initializer_list<std::int64_t> numbers)
     }
     at = copyChunks<kChunk>(at, slot.digits.data(), slot.length);
   }
-  return copyChunks<kChunk>(at, text_.data() + copied, size_ - copied);
+  return copyChunks<kChunk>(at, text_.get() + copied, size_ - copied);
 }
 
 std::string formatText(std::string_view pattern, std::initializer_list<std::int64_t> numbers) {

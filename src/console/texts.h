@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -66,7 +67,10 @@ class FormatPattern {
     std::size_t length = 1;
   };
 
-  std::string text_;  // the pattern without its "%d", padded by a chunk
+  // The pattern without its "%d", then a chunk of zeros that the last copy
+  // may read. Allocated to the byte, so that a read past the padding is a
+  // heap overflow that AddressSanitizer reports.
+  std::unique_ptr<char[]> text_;
   std::size_t size_ = 0;
   std::array<Slot, kMaxSlots> slots_{};
   std::size_t slot_count_ = 0;
