@@ -65,7 +65,8 @@ TEST(BinaryTest, WriteErrorsEndTheProgram) {
 TEST(BinaryTest, AnUnreadableInputEndsTheGame) {
   const std::string welcome =
       std::string(texts::kWelcome.shift_jis) + std::string(texts::kSeedPrompt.shift_jis);
-  for (testing::StdinSource source : {testing::StdinSource::Closed, testing::StdinSource::Directory}) {
+  for (testing::StdinSource source :
+       {testing::StdinSource::Closed, testing::StdinSource::Directory}) {
     const auto result = runProgram(kBinary, "", 5s, StdoutTarget::Pipe, source);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.out, welcome);

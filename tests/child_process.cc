@@ -209,8 +209,7 @@ bool haveCommand(const std::string& name) {
 }
 
 ChildResult runProgram(const Command& command, std::string_view input,
-                       std::chrono::milliseconds timeout, StdoutTarget target,
-                       StdinSource source) {
+                       std::chrono::milliseconds timeout, StdoutTarget target, StdinSource source) {
   ChildProcess child(command, target, source);
   if (!child.started()) return {};
   return child.finish(input, ChildProcess::Clock::now() + timeout);

@@ -108,6 +108,12 @@ TEST(ReadNumberTest, Table) {
       {"\x1f\x21"
        "5\n7",
        {kNaN, n(7), kEnd}},
+      // The same after long runs, which are scanned a block at a time.
+      {std::string(300, '\n') + "\x08\n7", {kNaN, n(7), kEnd}},
+      {std::string(300, '\n') + "\x0e\n7", {kNaN, n(7), kEnd}},
+      {std::string(300, ' ') + "\x1f\n7", {kNaN, n(7), kEnd}},
+      {std::string(300, ' ') + "\x21\n7", {kNaN, n(7), kEnd}},
+      {std::string(300, '\n') + std::string(300, ' ') + "\x0e\n7", {kNaN, n(7), kEnd}},
       // Wrap-around to the low 32 bits, in two's complement.
       {"2147483647", {n(kInt32Max), kEnd}},
       {"2147483648", {n(kInt32Min), kEnd}},
@@ -179,17 +185,24 @@ TEST(ReadNumberTest, RunsEndAtEveryOffset) {
   const std::string white_space = " \t\n\v\f\r";
   const std::string discarded_line = "x" + std::string(kLongestRun, ' ') + "\n";
   for (std::size_t length = 0; length <= kLongestRun; ++length) {
-    std::string run;
-    for (std::size_t i = 0; i < length; ++i) run += white_space[(i * 7 + length) % 6];
-    for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{97}}) {
-      // What follows the digit is long too, so that the digit can also start
-      // a block of the scan.
-      const std::string input = run + "7" + std::string(kLongestRun, ' ') + "x\n-4";
-      EXPECT_EQ(describe(readAll(input, chunk)), describe({n(7), kNaN, n(-4), kEnd}))
-          << "white space run of " << length << ", chunk " << chunk;
-      EXPECT_EQ(describe(readAll(discarded_line + input, chunk)),
-                describe({kNaN, n(7), kNaN, n(-4), kEnd}))
-          << "white space run of " << length << " after a discarded line, chunk " << chunk;
+    // White space of every kind mixed, and blank lines with one space in the
+    // middle of them.
+    std::string mixed;
+    for (std::size_t i = 0; i < length; ++i) mixed += white_space[(i * 7 + length) % 6];
+    std::string blank_lines(length, '\n');
+    if (length != 0) blank_lines[length / 2] = ' ';
+    for (const std::string* run : {&mixed, &blank_lines}) {
+      const char* const kind = run == &mixed ? "mixed" : "blank lines";
+      for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{97}}) {
+        // What follows the digit is long too, so that the digit can also
+        // start a block of the scan.
+        const std::string input = *run + "7" + std::string(kLongestRun, ' ') + "x\n-4";
+        EXPECT_EQ(describe(readAll(input, chunk)), describe({n(7), kNaN, n(-4), kEnd}))
+            << kind << " run of " << length << ", chunk " << chunk;
+        EXPECT_EQ(describe(readAll(discarded_line + input, chunk)),
+                  describe({kNaN, n(7), kNaN, n(-4), kEnd}))
+            << kind << " run of " << length << " after a discarded line, chunk " << chunk;
+      }
     }
   }
 }
