@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   pelsor::StringSource source(input, chunk);
   pelsor::StringSink sink;
-  pelsor::ConsoleGame game(source, sink, encoding);
+  pelsor::ConsoleGame game(source, sink, pelsor::TextForms(encoding));
   const pelsor::RunOutcome outcome = game.run();
 
   if (outcome == pelsor::RunOutcome::OutputFailed) std::abort();

@@ -16,11 +16,13 @@ struct Played {
   int exit_status;
 };
 
-Played play(std::string_view input, std::size_t chunk = static_cast<std::size_t>(-1),
-            Encoding encoding = Encoding::ShiftJis) {
+constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+
+Played play(std::string_view input, std::size_t chunk = kWhole,
+            Encoding encoding = Encoding::ShiftJis, Display display = Display::Stream) {
   StringSource source(input, chunk);
   StringSink sink;
-  ConsoleGame game(source, sink, encoding);
+  ConsoleGame game(source, sink, TextForms(encoding), display);
   const int status = exitStatus(game.run());
   return {sink.data(), status};
 }
@@ -30,7 +32,7 @@ TEST(ConsoleGameTest, GoldenTranscripts) {
     const std::string input = testing::readDataFile(std::string(t.name) + ".in");
     const std::string expected = testing::readDataFile(std::string(t.name) + ".out");
     ASSERT_FALSE(expected.empty()) << t.name;
-    for (std::size_t chunk : {static_cast<std::size_t>(-1), std::size_t{1}}) {
+    for (std::size_t chunk : {kWhole, std::size_t{1}}) {
       const Played played = play(input, chunk);
       EXPECT_EQ(played.output, expected) << t.name << ", chunk " << chunk;
       EXPECT_EQ(played.exit_status, t.exit_status) << t.name;
@@ -40,6 +42,8 @@ TEST(ConsoleGameTest, GoldenTranscripts) {
 
 // The end of input stops the game at once: the output ends with the question
 // that was waiting, and only a game that reached its closing wait exits 0.
+// On a terminal the line of that question is then ended, so that the
+// shell's prompt does not stand on it.
 TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
   const std::string seed_prompt(texts::kSeedPrompt.shift_jis);
   const std::string closing(texts::kClosing.shift_jis);
@@ -64,17 +68,23 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
     const Played played = play(c.input);
     EXPECT_TRUE(played.output.ends_with(c.output_ends_with)) << "input \"" << c.input << "\"";
     EXPECT_EQ(played.exit_status, c.exit_status) << "input \"" << c.input << "\"";
+    const Played on_terminal = play(c.input, kWhole, Encoding::ShiftJis, Display::Terminal);
+    EXPECT_EQ(on_terminal.output, played.output + "\n") << "input \"" << c.input << "\"";
+    EXPECT_EQ(on_terminal.exit_status, c.exit_status) << "input \"" << c.input << "\"";
   }
 }
 
-// The closing wait takes any answer, or none.
+// The closing wait takes any answer, or none. On a terminal, an answer ends
+// its line with the Enter typed; the end of input leaves it to the game.
 TEST(ConsoleGameTest, AnyAnswerEndsTheClosingWait) {
   const std::string game = "1\n1\n4\n10\n4\n3\n1\n1\n";
   const Played reference = play(game + "x\n");
-  for (const char* answer : {"5\n", "x\n", "-\n", "\n\n\n7", "", "12 13 14\n"}) {
+  for (const std::string answer : {"5\n", "x\n", "-\n", "\n\n\n7", "", "12 13 14\n"}) {
     const Played played = play(game + answer);
     EXPECT_EQ(played.output, reference.output) << answer;
     EXPECT_EQ(played.exit_status, kExitFinished) << answer;
+    const Played on_terminal = play(game + answer, kWhole, Encoding::ShiftJis, Display::Terminal);
+    EXPECT_EQ(on_terminal.output, reference.output + (answer.empty() ? "\n" : "")) << answer;
   }
 }
 
@@ -106,7 +116,7 @@ class WatchingSource : public ScriptedSource {
 TEST(ConsoleGameTest, EverythingIsWrittenBeforeEachWait) {
   StringSink sink;
   WatchingSource source({"0\n", "9\n", "9\n", "9\n", "2\n", "x\n", "1\n", "7\n"}, sink);
-  ConsoleGame game(source, sink, Encoding::ShiftJis);
+  ConsoleGame game(source, sink, TextForms(Encoding::ShiftJis));
   EXPECT_EQ(game.run(), RunOutcome::InputEnded);
 
   const std::vector<std::string> prompts = {
@@ -136,7 +146,7 @@ TEST(ConsoleGameTest, WriteFailureEndsTheGame) {
   for (std::size_t capacity : {std::size_t{0}, std::size_t{10}, std::size_t{100000}}) {
     StringSource source(endless, 4096);
     StringSink sink(capacity);
-    ConsoleGame game(source, sink, Encoding::ShiftJis);
+    ConsoleGame game(source, sink, TextForms(Encoding::ShiftJis));
     EXPECT_EQ(game.run(), RunOutcome::OutputFailed) << capacity;
     EXPECT_LT(source.reads(), 10) << capacity;
     EXPECT_LE(sink.data().size(), capacity);

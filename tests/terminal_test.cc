@@ -4,6 +4,7 @@
 // locale gets.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -13,15 +14,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
 #include "console/console_game.h"
 #include "console/texts.h"
 #include "terminal_session.h"
+#include "test_data.h"
 
 namespace pelsor {
 namespace {
@@ -47,19 +51,28 @@ TEST_F(TerminalTest, CtrlDAtAQuestionEndsTheProgram) {
   session.type("0 Enter");
   ASSERT_TRUE(session.waitForPrompt("先行(横):")) << session.screen();
   session.type("C-d");
-  EXPECT_TRUE(session.waitFor("exit status 1")) << session.screen();
+  // The program ends the question's line: the shell's next words start a
+  // line of their own.
+  EXPECT_TRUE(session.waitFor("先行(横):\nexit status 1")) << session.screen();
 }
 
-// What the program writes on a terminal before it first waits, under the
-// given environment. A pseudo-terminal without output processing shows the
-// exact bytes; Ctrl-D then ends the program.
+// What the program writes on a bare pseudo-terminal under the given
+// environment. Without output processing or echo the screen shows the exact
+// bytes. Each step waits until the output ends with its text, then types its
+// keys ("\x04" is Ctrl-D); after the last step the output is read to its
+// end.
 struct TerminalRun {
   std::string shown;
   int exit_status = -1;
 };
 
+struct TerminalStep {
+  std::string wait_for;
+  std::string keys;
+};
+
 std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
-                                         std::string_view wait_for) {
+                                         const std::vector<TerminalStep>& steps) {
   termios settings{};
   settings.c_iflag = ICRNL;
   settings.c_oflag = 0;  // no "\n" to "\r\n"
@@ -85,12 +98,15 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
 
   TerminalRun run;
   const auto deadline = Clock::now() + 5s;
+  auto step = steps.begin();
   bool ended = false;
   while (!ended && Clock::now() < deadline) {
-    if (std::string_view(run.shown).ends_with(wait_for)) {
-      const char end_of_input = 4;
-      if (::write(terminal, &end_of_input, 1) != 1) break;
-      wait_for = "\x01never";  // read on to the end
+    if (step != steps.end() && std::string_view(run.shown).ends_with(step->wait_for)) {
+      if (::write(terminal, step->keys.data(), step->keys.size()) !=
+          static_cast<ssize_t>(step->keys.size())) {
+        break;
+      }
+      ++step;
     }
     pollfd ready{terminal, POLLIN, 0};
     if (::poll(&ready, 1, 100) <= 0) continue;
@@ -109,21 +125,66 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
   return run;
 }
 
-// Builds a Shift_JIS locale in a folder of the build tree, emptied first, so
-// that a run cut short leaves nothing behind elsewhere; its path, or nothing
-// where the machine has no locale sources.
-std::optional<std::string> makeShiftJisLocale() {
-  const std::string folder = PELSOR_SCRATCH_DIR "/shift-jis-locale";
-  const std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder +
-                              "' && localedef --no-warnings=ascii -i ja_JP -f SHIFT_JIS '" +
-                              folder + "/ja_JP.SJIS' >/dev/null 2>&1";
+// A locale to build: localedef's definition options and the locale's name.
+struct LocaleDefinition {
+  const char* options;
+  const char* name;
+};
+
+constexpr LocaleDefinition kShiftJisLocale{"-i ja_JP -f SHIFT_JIS", "ja_JP.SJIS"};
+constexpr LocaleDefinition kEucJpLocale{"-i ja_JP -f EUC-JP", "ja_JP.eucJP"};
+constexpr LocaleDefinition kLatin1Locale{"-i en_US -f ISO-8859-1", "en_US.ISO-8859-1"};
+
+// Builds locales that few machines have installed, in a folder of the build
+// tree of the running test's own (tests may run side by side), emptied
+// first, so that a run cut short leaves nothing behind elsewhere. Returns
+// "LOCPATH=<folder>", or nothing where the machine has no locale sources.
+std::optional<std::string> makeLocales(std::initializer_list<LocaleDefinition> locales) {
+  const std::string folder = std::string(PELSOR_SCRATCH_DIR "/locales-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "'";
+  // A name with a slash is a folder; without one, localedef would add the
+  // locale to the system's archive.
+  for (const LocaleDefinition& locale : locales) {
+    command += std::string(" && localedef --no-warnings=ascii ") + locale.options + " '" + folder +
+               "/" + locale.name + "' >/dev/null 2>&1";
+  }
   if (std::system(command.c_str()) != 0) return std::nullopt;
-  return folder;
+  return "LOCPATH=" + folder;
+}
+
+#define PELSOR_REQUIRE_LOCALES(locale_path)                                      \
+  do {                                                                           \
+    if (!(locale_path)) {                                                        \
+      const char* const why = "cannot build the test locales (Debian: locales)"; \
+      if (std::getenv("CI") != nullptr) FAIL() << why;                           \
+      GTEST_SKIP() << why;                                                       \
+    }                                                                            \
+  } while (false)
+
+// Converts with the C library's iconv, independently of the program.
+std::string convert(std::string_view bytes, const char* from, const char* to) {
+  iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    return "(no converter from " + std::string(from) + ")";
+  std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
+  char* in_ptr = in.data();
+  char* out_ptr = out.data();
+  std::size_t in_left = in.size(), out_left = out.size();
+  const std::size_t converted = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(converter);
+  if (converted == static_cast<std::size_t>(-1) || in_left != 0) return "(does not convert)";
+  out.resize(out.size() - out_left);
+  return out;
 }
 
 // The encoding on a terminal follows the locale's character set: Shift_JIS
-// only where the locale uses it, UTF-8 everywhere else.
+// and UTF-8 as stored, UTF-8 where the character set cannot hold the texts
+// (or names none). Ctrl-D at the first question then ends the program, and
+// the program ends the line that the question stood on.
 TEST(TerminalEncodingTest, FollowsTheLocale) {
+  const std::optional<std::string> locale_path = makeLocales({kShiftJisLocale, kLatin1Locale});
+  PELSOR_REQUIRE_LOCALES(locale_path);
   const auto welcome = [](Encoding encoding) {
     return std::string(texts::kWelcome.in(encoding)) + std::string(texts::kSeedPrompt.in(encoding));
   };
@@ -131,28 +192,41 @@ TEST(TerminalEncodingTest, FollowsTheLocale) {
     std::vector<std::string> environment;
     Encoding expected;
   };
-  std::vector<Case> cases = {
+  const Case cases[] = {
       {{"LC_ALL=C.UTF-8"}, Encoding::Utf8},
       {{"LC_ALL=C"}, Encoding::Utf8},
       {{"LANG=POSIX"}, Encoding::Utf8},
       {{}, Encoding::Utf8},
       {{"LC_ALL=xx_YY.NotInstalled"}, Encoding::Utf8},
+      {{*locale_path, "LC_ALL=ja_JP.SJIS"}, Encoding::ShiftJis},
+      {{*locale_path, "LANG=ja_JP.SJIS"}, Encoding::ShiftJis},
+      {{*locale_path, "LC_ALL=en_US.ISO-8859-1"}, Encoding::Utf8},
   };
-  const std::optional<std::string> locales = makeShiftJisLocale();
-  if (locales) {
-    cases.push_back({{"LOCPATH=" + *locales, "LC_ALL=ja_JP.SJIS"}, Encoding::ShiftJis});
-    cases.push_back({{"LOCPATH=" + *locales, "LANG=ja_JP.SJIS"}, Encoding::ShiftJis});
-  } else if (std::getenv("CI") != nullptr) {
-    ADD_FAILURE() << "cannot build a Shift_JIS locale (Debian: locales)";
-  }
   for (const Case& c : cases) {
     const std::string name = c.environment.empty() ? "no locale" : c.environment.back();
     const std::string expected = welcome(c.expected);
-    const std::optional<TerminalRun> run = runOnTerminal(c.environment, expected);
+    const std::optional<TerminalRun> run = runOnTerminal(c.environment, {{expected, "\x04"}});
     ASSERT_TRUE(run) << name;
-    EXPECT_EQ(run->shown, expected) << name;
+    EXPECT_EQ(run->shown, expected + "\n") << name;
     EXPECT_EQ(run->exit_status, 1) << name;
   }
+}
+
+// In a Japanese locale of another character set, every text (the welcome,
+// the prompts, the boards, the result and the scores) arrives in that
+// character set, exactly as iconv converts the game's own output.
+TEST(TerminalEncodingTest, ConvertsIntoEucJp) {
+  const std::optional<std::string> locale_path = makeLocales({kEucJpLocale});
+  PELSOR_REQUIRE_LOCALES(locale_path);
+  const std::string expected = convert(testing::readDataFile("seed1.utf8.out"), "UTF-8", "EUC-JP");
+  const std::string welcome = convert(
+      std::string(texts::kWelcome.utf8) + std::string(texts::kSeedPrompt.utf8), "UTF-8", "EUC-JP");
+  ASSERT_TRUE(expected.starts_with(welcome)) << expected;
+  const std::optional<TerminalRun> run = runOnTerminal(
+      {*locale_path, "LC_ALL=ja_JP.eucJP"}, {{welcome, testing::readDataFile("seed1.in")}});
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->shown, expected);
+  EXPECT_EQ(run->exit_status, 0);
 }
 
 }  // namespace

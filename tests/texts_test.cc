@@ -109,34 +109,106 @@ TEST(TextsTest, APatternFilledInAgainAndAgain) {
   }
 }
 
-TEST(EncodingTest, ChooseEncoding) {
+TEST(EncodingTest, ChooseOutputForm) {
   struct Case {
     bool terminal;
     std::string_view codeset;
-    Encoding expected;
+    OutputForm expected;
   };
   const Case cases[] = {
-      {false, "UTF-8", Encoding::ShiftJis},
-      {false, "ANSI_X3.4-1968", Encoding::ShiftJis},
-      {true, "UTF-8", Encoding::Utf8},
-      {true, "ANSI_X3.4-1968", Encoding::Utf8},  // C, POSIX or a missing locale
-      {true, "", Encoding::Utf8},
-      {true, "EUC-JP", Encoding::Utf8},
-      {true, "SHIFT_JIS", Encoding::ShiftJis},
-      {true, "Shift-JIS", Encoding::ShiftJis},
-      {true, "sjis", Encoding::ShiftJis},
-      {true, "CP932", Encoding::ShiftJis},
-      {true, "WINDOWS-31J", Encoding::ShiftJis},
-      {true, "windows_31j", Encoding::ShiftJis},
-      {true, "MS_Kanji", Encoding::ShiftJis},
-      {true, "ms_kanji", Encoding::ShiftJis},
-      {true, "csShiftJIS", Encoding::ShiftJis},
-      {true, "SJIS-X", Encoding::Utf8},
+      {false, "UTF-8", OutputForm::ShiftJis},
+      {false, "ANSI_X3.4-1968", OutputForm::ShiftJis},
+      {false, "EUC-JP", OutputForm::ShiftJis},
+      {true, "UTF-8", OutputForm::Utf8},
+      {true, "utf8", OutputForm::Utf8},
+      {true, "ANSI_X3.4-1968", OutputForm::Utf8},  // C, POSIX or a missing locale
+      {true, "US-ASCII", OutputForm::Utf8},
+      {true, "", OutputForm::Utf8},
+      {true, "EUC-JP", OutputForm::Converted},
+      {true, "GB18030", OutputForm::Converted},
+      {true, "ISO-8859-1", OutputForm::Converted},  // fails, and falls back to UTF-8
+      {true, "UTF-16", OutputForm::Converted},      // fails on ASCII, and falls back
+      {true, "SHIFT_JIS", OutputForm::ShiftJis},
+      {true, "Shift-JIS", OutputForm::ShiftJis},
+      {true, "sjis", OutputForm::ShiftJis},
+      {true, "CP932", OutputForm::ShiftJis},
+      {true, "WINDOWS-31J", OutputForm::ShiftJis},
+      {true, "windows_31j", OutputForm::ShiftJis},
+      {true, "MS_Kanji", OutputForm::ShiftJis},
+      {true, "ms_kanji", OutputForm::ShiftJis},
+      {true, "csShiftJIS", OutputForm::ShiftJis},
+      {true, "SJIS-X", OutputForm::Converted},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(chooseEncoding(c.terminal, c.codeset), c.expected)
+    EXPECT_EQ(chooseOutputForm(c.terminal, c.codeset), c.expected)
         << c.codeset << (c.terminal ? " on a terminal" : " in a pipe");
   }
+}
+
+TEST(TextFormsTest, StoredForms) {
+  const TextForms shift_jis(Encoding::ShiftJis);
+  const TextForms utf8(Encoding::Utf8);
+  for (const Text* text : texts::kAll) {
+    EXPECT_EQ(shift_jis[*text], text->shift_jis);
+    EXPECT_EQ(utf8[*text], text->utf8);
+  }
+}
+
+// A stand-in for a stateful character set such as ISO-2022-JP: ASCII stays
+// as it is, and anything else is wrapped in shift sequences.
+std::optional<std::string> shiftOutOfAscii(std::string_view utf8) {
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      std::string wrapped = "<";
+      wrapped.append(utf8);
+      wrapped += '>';
+      return wrapped;
+    }
+  }
+  return std::string(utf8);
+}
+
+// Each piece between two slots is converted on its own, so that a number
+// is put in where ASCII is ASCII.
+TEST(TextFormsTest, ConvertsThePiecesAroundEachSlot) {
+  const std::optional<TextForms> forms = TextForms::convert(shiftOutOfAscii);
+  ASSERT_TRUE(forms);
+  EXPECT_EQ((*forms)[texts::kFirstOrdinalQuestion], "<左から何番目の>%d<を取りますか?\n>");
+  EXPECT_EQ((*forms)[texts::kScores],
+            "<\n\n\n先行(横):>%d< 点\n後攻(縦):>%d< 点\n------------------------\n\n\n>");
+  EXPECT_EQ((*forms)[texts::kClosing], "press any key");
+  EXPECT_EQ(formatText((*forms)[texts::kDifference], {6}), "--------------------\n6<点差\n>");
+}
+
+// Where anything would not come out right, there are no converted forms, and
+// the caller falls back to UTF-8.
+TEST(TextFormsTest, RefusesConversionsThatLoseAnything) {
+  const std::pair<const char*, TextForms::Converter> cases[] = {
+      {"a text that does not convert",
+       [](std::string_view utf8) -> std::optional<std::string> {
+         if (utf8.find("引き分け") != std::string_view::npos) return std::nullopt;
+         return std::string(utf8);
+       }},
+      {"ASCII that changes",
+       [](std::string_view utf8) -> std::optional<std::string> {
+         std::string converted(utf8);
+         for (char& c : converted) c = c == '+' ? '*' : c;
+         return converted;
+       }},
+      {"a new slot made of a converted character",
+       [](std::string_view utf8) -> std::optional<std::string> {
+         std::string converted(utf8);
+         if (const std::size_t at = converted.find("点"); at != std::string::npos) {
+           converted.replace(at, std::string_view("点").size(), "%d");
+         }
+         return converted;
+       }},
+  };
+  for (const auto& [name, converter] : cases) {
+    EXPECT_FALSE(TextForms::convert(converter)) << name;
+  }
+  EXPECT_TRUE(
+      TextForms::convert([](std::string_view utf8) { return std::optional<std::string>(utf8); }));
 }
 
 }  // namespace

@@ -23,18 +23,28 @@ RunOutcome ConsoleGame::run() {
   write(texts::kWelcome);
   FormatPattern seed_prompt(text(texts::kSeedPrompt));
   const ReadResult seed = ask(seed_prompt);
-  if (seed.status != ReadStatus::Number) return stop(RunOutcome::InputEnded);
+  if (seed.status != ReadStatus::Number) {
+    endInputLine();
+    return stop(RunOutcome::InputEnded);
+  }
 
   RandomSource random(seed.value);
   GameState game(dealBoard(random));
   while (!game.isOver()) {
-    if (!playTurn(game)) return stop(RunOutcome::InputEnded);
+    if (!playTurn(game)) {
+      endInputLine();
+      return stop(RunOutcome::InputEnded);
+    }
   }
 
   write(texts::kClosing);
   // Any answer ends the wait, a number or not, and so does the end of input.
-  readNumber(input_);
+  if (readNumber(input_).status == ReadStatus::EndOfInput) endInputLine();
   return stop(RunOutcome::Finished);
+}
+
+void ConsoleGame::endInputLine() {
+  if (display_ == Display::Terminal) output_.write(texts::kLineEnd);
 }
 
 ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers) {

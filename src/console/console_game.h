@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "console/byte_stream.h"
 #include "console/number_reader.h"
@@ -27,12 +28,20 @@ inline constexpr int kExitOutputFailed = 2;
 
 int exitStatus(RunOutcome outcome);
 
+// What the output is shown on. A terminal (or console) also shows what the
+// player types, so its lines are ended by the Enter of each answer; when the
+// input ends there instead, the game ends the line itself, and the shell's
+// prompt starts on a line of its own. A pipe or a file gets only the texts.
+enum class Display { Stream, Terminal };
+
 class ConsoleGame {
  public:
-  // Reads answers from `input` and writes the texts to `output` in
-  // `encoding`. Both must outlive the game.
-  ConsoleGame(ByteSource& input, ByteSink& output, Encoding encoding)
-      : encoding_(encoding),
+  // Reads answers from `input` and writes `texts` to `output`. Both streams
+  // must outlive the game.
+  ConsoleGame(ByteSource& input, ByteSink& output, TextForms texts,
+              Display display = Display::Stream)
+      : texts_(std::move(texts)),
+        display_(display),
         first_prompt_(text(texts::kFirstPrompt)),
         second_prompt_(text(texts::kSecondPrompt)),
         scores_(text(texts::kScores)),
@@ -58,12 +67,15 @@ class ConsoleGame {
   // must stop for want of input or output.
   bool playTurn(GameState& game);
   void writeResult(const GameResult& result);
-  void write(const Text& text) { output_.write(text.in(encoding_)); }
+  void write(const Text& text) { output_.write(texts_[text]); }
   void writeFormatted(FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
-  std::string_view text(const Text& text) const { return text.in(encoding_); }
+  std::string_view text(const Text& text) const { return texts_[text]; }
+  // Ends the line that waited for an answer, on a terminal.
+  void endInputLine();
   RunOutcome stop(RunOutcome outcome);
 
-  Encoding encoding_;
+  TextForms texts_;
+  Display display_;
   // Written every turn.
   FormatPattern first_prompt_;
   FormatPattern second_prompt_;

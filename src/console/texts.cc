@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace pelsor {
 
@@ -57,6 +58,50 @@ char* FormatPattern::fill(char* at, std::initializer_list<std::int64_t> numbers)
     at = copyChunks<kChunk>(at, slot.digits.data(), slot.length);
   }
   return copyChunks<kChunk>(at, text_.get() + copied, size_ - copied);
+}
+
+TextForms::TextForms(Encoding encoding) {
+  for (const Text* text : texts::kAll) forms_[text->index] = text->in(encoding);
+}
+
+std::optional<TextForms> TextForms::convert(const Converter& converter) {
+  // Everything the board and the numbers are drawn with must come out as
+  // the same bytes, since they are written without conversion.
+  static constexpr std::string_view kAscii = " +-0123456789\n";
+  if (converter(kAscii) != kAscii) return std::nullopt;
+
+  // Each piece between two "%d" is converted on its own, so that a number
+  // put in a slot stands in the initial shift state, where ASCII is ASCII
+  // (ISO-2022-JP has other states), and a slot is never made of the bytes
+  // of a converted character.
+  static constexpr std::string_view kSlot = "%d";
+  const auto slots = [](std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(kSlot); at != std::string_view::npos;
+         at = text.find(kSlot, at + kSlot.size())) {
+      ++count;
+    }
+    return count;
+  };
+  TextForms converted;
+  for (const Text* text : texts::kAll) {
+    std::string form;
+    std::string_view rest = text->utf8;
+    for (bool last = false; !last;) {
+      const std::size_t slot = rest.find(kSlot);
+      last = slot == std::string_view::npos;
+      const std::optional<std::string> piece = converter(rest.substr(0, slot));
+      if (!piece) return std::nullopt;
+      form += *piece;
+      if (!last) {
+        form += kSlot;
+        rest.remove_prefix(slot + kSlot.size());
+      }
+    }
+    if (slots(form) != slots(text->utf8)) return std::nullopt;
+    converted.forms_[text->index] = std::move(form);
+  }
+  return converted;
 }
 
 std::string formatText(std::string_view pattern, std::initializer_list<std::int64_t> numbers) {

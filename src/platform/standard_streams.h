@@ -1,5 +1,5 @@
 // The program's standard input and output as the game sees them: a byte
-// source, a byte sink and the encoding the texts must go out in. Everything
+// source, a byte sink and the form the texts must go out in. Everything
 // that depends on the operating system (terminals and consoles, pipes and
 // files, line ends, the message for a failed write) sits behind this one
 // interface, with one implementation file per system, chosen by the build.
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "console/byte_stream.h"
+#include "console/console_game.h"
 #include "console/texts.h"
 
 namespace pelsor {
@@ -21,12 +22,16 @@ class StandardStreams {
   // read of 0 bytes, and stays so.
   virtual ByteSource& input() = 0;
 
-  // Writes texts in encoding() to standard output, each "\n" as the system's
-  // line end. Whatever was written is out before input() next waits.
+  // Writes texts in the form texts() gives to standard output, each "\n" as
+  // the system's line end. Whatever was written is out before input() next
+  // waits.
   virtual ByteSink& output() = 0;
 
-  // What the texts must be written in for output() to show them.
-  virtual Encoding encoding() const = 0;
+  // The texts in the form that output() shows.
+  virtual TextForms texts() const = 0;
+
+  // Whether output() is a terminal or console, or a pipe or a file.
+  virtual Display display() const = 0;
 
   // Writes one line on standard error saying why output() failed.
   // REQUIRES: a write to output() has failed.

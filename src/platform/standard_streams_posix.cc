@@ -1,15 +1,21 @@
 // Standard streams on POSIX systems: file descriptors 0 and 1. A terminal
-// gets the texts in its locale's encoding (UTF-8 unless the locale uses
-// Shift_JIS); pipes and files get the exact Shift_JIS bytes. The line end is
-// "\n" as it stands.
+// gets the texts in its locale's character set: the stored Shift_JIS or
+// UTF-8 forms where it is one of those, forms converted with iconv(3) at
+// start-up where it is another that holds them (EUC-JP, GB18030, ...), and
+// UTF-8 where it holds them not. Pipes and files get the exact Shift_JIS
+// bytes. The line end is "\n" as it stands.
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/encoding.h"
 #include "platform/standard_streams.h"
@@ -58,18 +64,84 @@ class FileDescriptorSink : public ByteSink {
   int error_ = 0;
 };
 
-Encoding outputEncoding() {
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
-  if (!terminal) return chooseEncoding(false, {});
+// Converts with the C library's iconv(3), and checks each piece by
+// converting it back.
+class IconvConverter {
+ public:
+  explicit IconvConverter(const char* codeset)
+      : to_(iconv_open(codeset, "UTF-8")), back_(iconv_open("UTF-8", codeset)) {}
+  ~IconvConverter() {
+    for (iconv_t converter : {to_, back_}) {
+      if (converter != kNoConverter) iconv_close(converter);
+    }
+  }
+  IconvConverter(const IconvConverter&) = delete;
+  IconvConverter& operator=(const IconvConverter&) = delete;
+
+  bool opened() const { return to_ != kNoConverter && back_ != kNoConverter; }
+
+  std::optional<std::string> operator()(std::string_view utf8) const {
+    std::optional<std::string> converted = run(to_, utf8);
+    if (!converted || run(back_, *converted) != utf8) return std::nullopt;
+    return converted;
+  }
+
+ private:
+  static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+  // The whole of `bytes` converted, ending in the initial shift state.
+  static std::optional<std::string> run(iconv_t converter, std::string_view bytes) {
+    if (bytes.empty()) return std::string();
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    // Plenty for any character set: at most four bytes and a shift sequence
+    // for each byte of UTF-8.
+    std::string out(bytes.size() * 8 + 16, '\0');
+    std::string in(bytes);  // iconv takes a pointer to non-const input
+    char* in_next = in.data();
+    std::size_t in_left = in.size();
+    char* out_next = out.data();
+    std::size_t out_left = out.size();
+    // Any irreversible conversion (a count other than 0) is not exact.
+    if (iconv(converter, &in_next, &in_left, &out_next, &out_left) != 0 || in_left != 0 ||
+        iconv(converter, nullptr, nullptr, &out_next, &out_left) != 0) {
+      return std::nullopt;
+    }
+    out.resize(out.size() - out_left);
+    return out;
+  }
+
+  iconv_t to_;
+  iconv_t back_;
+};
+
+// A terminal shows the texts in the character set of its locale's LC_CTYPE.
+TextForms terminalTexts() {
   std::setlocale(LC_CTYPE, "");
-  return chooseEncoding(true, nl_langinfo(CODESET));
+  const char* const codeset = nl_langinfo(CODESET);
+  switch (chooseOutputForm(true, codeset)) {
+    case OutputForm::ShiftJis:
+      return TextForms(Encoding::ShiftJis);
+    case OutputForm::Utf8:
+      break;
+    case OutputForm::Converted: {
+      const IconvConverter converter(codeset);
+      if (!converter.opened()) break;
+      std::optional<TextForms> converted = TextForms::convert(std::cref(converter));
+      if (converted) return std::move(*converted);
+      break;
+    }
+  }
+  return TextForms(Encoding::Utf8);
 }
 
 class PosixStandardStreams : public StandardStreams {
  public:
   ByteSource& input() override { return input_; }
   ByteSink& output() override { return output_; }
-  Encoding encoding() const override { return encoding_; }
+  TextForms texts() const override {
+    return terminal_ ? terminalTexts() : TextForms(Encoding::ShiftJis);
+  }
+  Display display() const override { return terminal_ ? Display::Terminal : Display::Stream; }
 
   void reportOutputError() override {
     std::string message = "pelsor: cannot write to standard output: ";
@@ -81,7 +153,7 @@ class PosixStandardStreams : public StandardStreams {
  private:
   FileDescriptorSource input_{STDIN_FILENO};
   FileDescriptorSink output_{STDOUT_FILENO};
-  Encoding encoding_ = outputEncoding();
+  bool terminal_ = isatty(STDOUT_FILENO) == 1;
 };
 
 }  // namespace

@@ -142,7 +142,10 @@ class WindowsStandardStreams : public StandardStreams {
 
   ByteSource& input() override { return input_; }
   ByteSink& output() override { return output_; }
-  Encoding encoding() const override { return console_ ? Encoding::Utf8 : Encoding::ShiftJis; }
+  TextForms texts() const override {
+    return TextForms(console_ ? Encoding::Utf8 : Encoding::ShiftJis);
+  }
+  Display display() const override { return console_ ? Display::Terminal : Display::Stream; }
 
   void reportOutputError() override {
     const DWORD error = console_ ? console_sink_.error() : file_sink_.error();
