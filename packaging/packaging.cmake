@@ -1,6 +1,7 @@
 # Install rules and packages.
 #
-#   cmake --install build         the program and its manual page under the prefix
+#   cmake --install build         the program and its manual pages (English and
+#                                 Japanese) under the prefix
 #   cd build && cpack -G DEB      pelsor_<version>_<arch>.deb, laid out as Debian's games are
 #   cd build-win64 && cpack -G ZIP   pelsor-<version>-win64.zip (from the MinGW-w64 build)
 
@@ -24,20 +25,22 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # A zip to unpack anywhere: the program, the licence and the manual as
-  # plain text.
+  # A zip to unpack anywhere: the program, the licence and the manual, in
+  # English and in Japanese, as plain text (UTF-8).
   install(TARGETS pelsor RUNTIME DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   find_program(PELSOR_GROFF groff)
   if(PELSOR_GROFF)
-    add_custom_command(
-      OUTPUT pelsor.txt
-      COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
-              ${PELSOR_GROFF} -k -man -rHY=0 -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/pelsor.6 > pelsor.txt
-      DEPENDS pelsor.6
-      COMMENT "Writing the manual page as plain text")
-    add_custom_target(pelsor_manual_text ALL DEPENDS pelsor.txt)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pelsor.txt DESTINATION .)
+    foreach(page pelsor pelsor.ja)
+      add_custom_command(
+        OUTPUT ${page}.txt
+        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+                ${PELSOR_GROFF} -k -man -rHY=0 -Tutf8 -P-cbou ${PROJECT_SOURCE_DIR}/${page}.6 > ${page}.txt
+        DEPENDS ${page}.6
+        COMMENT "Writing the manual page ${page}.6 as plain text")
+      install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${page}.txt DESTINATION .)
+    endforeach()
+    add_custom_target(pelsor_manual_text ALL DEPENDS pelsor.txt pelsor.ja.txt)
   else()
     message(STATUS "groff not found: the zip has no plain-text manual")
   endif()
@@ -50,6 +53,8 @@ endif()
 # Where `cmake --install` puts things: the usual layout under the prefix.
 install(TARGETS pelsor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES pelsor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT program)
+install(FILES pelsor.ja.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man6 RENAME pelsor.6
+        COMPONENT program)
 
 # Debian's layout for games, installed only into the package: the program in
 # /usr/games, the manual page and the changelog compressed without a time
@@ -58,18 +63,24 @@ find_program(PELSOR_GZIP gzip)
 if(PELSOR_GZIP)
   set(pelsor_debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
   add_custom_command(
-    OUTPUT ${pelsor_debian_dir}/pelsor.6.gz ${pelsor_debian_dir}/changelog.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${pelsor_debian_dir}
+    OUTPUT ${pelsor_debian_dir}/pelsor.6.gz ${pelsor_debian_dir}/ja/pelsor.6.gz
+           ${pelsor_debian_dir}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${pelsor_debian_dir}/ja
     COMMAND ${PELSOR_GZIP} -9n < ${PROJECT_SOURCE_DIR}/pelsor.6 > ${pelsor_debian_dir}/pelsor.6.gz
+    COMMAND ${PELSOR_GZIP} -9n < ${PROJECT_SOURCE_DIR}/pelsor.ja.6
+            > ${pelsor_debian_dir}/ja/pelsor.6.gz
     COMMAND ${PELSOR_GZIP} -9n < ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
             > ${pelsor_debian_dir}/changelog.gz
-    DEPENDS pelsor.6 packaging/debian/changelog
-    COMMENT "Compressing the manual page and the changelog for the Debian package")
+    DEPENDS pelsor.6 pelsor.ja.6 packaging/debian/changelog
+    COMMENT "Compressing the manual pages and the changelog for the Debian package")
   add_custom_target(pelsor_debian_files ALL
-                    DEPENDS ${pelsor_debian_dir}/pelsor.6.gz ${pelsor_debian_dir}/changelog.gz)
+                    DEPENDS ${pelsor_debian_dir}/pelsor.6.gz ${pelsor_debian_dir}/ja/pelsor.6.gz
+                            ${pelsor_debian_dir}/changelog.gz)
 
   install(TARGETS pelsor RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${pelsor_debian_dir}/pelsor.6.gz DESTINATION share/man/man6
+          COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${pelsor_debian_dir}/ja/pelsor.6.gz DESTINATION share/man/ja/man6
           COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${pelsor_debian_dir}/changelog.gz packaging/debian/copyright
           DESTINATION share/doc/pelsor COMPONENT debian EXCLUDE_FROM_ALL)

@@ -42,6 +42,9 @@ class WindowsProgramTest : public ::testing::Test {
       GTEST_SKIP() << "PELSOR_WINDOWS_PROGRAM does not name a cross-built pelsor.exe";
     }
     program_ = program;
+    // Wine's own messages (a missing display, say) go to the standard error
+    // that these tests read. Quiet unless the caller asked for them.
+    ::setenv("WINEDEBUG", "-all", 0);
   }
 
   testing::Command command() const { return {wineLauncher(), program_}; }
