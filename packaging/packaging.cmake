@@ -23,6 +23,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "the game.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+configure_file(packaging/cpack_project_config.cmake.in cpack_project_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake")
 
 if(WIN32)
   # A zip to unpack anywhere: the program, the licence and the manual, in
@@ -78,6 +80,13 @@ if(PELSOR_GZIP)
                             ${pelsor_debian_dir}/changelog.gz)
 
   install(TARGETS pelsor RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+  # The compilers' version notes are of no use in an installed program.
+  if(CMAKE_OBJCOPY)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/pelsor\"
+                                  COMMAND_ERROR_IS_FATAL ANY)"
+            COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
   install(FILES ${pelsor_debian_dir}/pelsor.6.gz DESTINATION share/man/man6
           COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${pelsor_debian_dir}/ja/pelsor.6.gz DESTINATION share/man/ja/man6

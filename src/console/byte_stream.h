@@ -48,7 +48,7 @@ class OutputBuffer {
   static constexpr std::size_t kCapacity = 64 * 1024;
 
   explicit OutputBuffer(ByteSink& sink)
-      : sink_(sink), buffer_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
+      : sink_(sink), buffer_(std::allocator<char>().allocate(kCapacity)) {}
 
   void write(std::string_view bytes);
 
@@ -69,8 +69,13 @@ class OutputBuffer {
   bool failed() const { return failed_; }
 
  private:
+  // Allocated without being zeroed, so that pages are touched only as used.
+  struct Deallocate {
+    void operator()(char* buffer) const { std::allocator<char>().deallocate(buffer, kCapacity); }
+  };
+
   ByteSink& sink_;
-  std::unique_ptr<char[]> buffer_;  // not zeroed: pages are touched only as used
+  std::unique_ptr<char[], Deallocate> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };
