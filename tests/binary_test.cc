@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "console/console_game.h"
 #include "console/texts.h"
+#include "program_command.h"
 #include "test_data.h"
 
 namespace pelsor {
@@ -23,7 +24,7 @@ using testing::ChildProcess;
 using testing::runProgram;
 using testing::StdoutTarget;
 
-const testing::Command kBinary = {PELSOR_BINARY};
+const testing::Command kBinary = testing::programCommand();
 
 #ifdef PELSOR_SANITIZED
 constexpr bool kSanitized = true;
@@ -109,10 +110,12 @@ TEST(BinaryTest, LargeStreamsEndInConstantMemory) {
     }
     EXPECT_GE(result.exit_status, 0) << c.name;
     // AddressSanitizer holds freed memory back in quarantine, so only a plain
-    // build shows the program's own footprint.
+    // build shows the program's own footprint. Under an emulator the
+    // process is the emulator too, which takes about 15 MiB of its own.
     if (!kSanitized) {
+      const long bound_kib = testing::underEmulation() ? 48 * 1024 : 32 * 1024;
       EXPECT_GT(result.max_rss_kib, 0) << c.name;
-      EXPECT_LT(result.max_rss_kib, 32 * 1024) << c.name;
+      EXPECT_LT(result.max_rss_kib, bound_kib) << c.name;
     }
     EXPECT_LE(result.out.size(), 100 * c.input.size() + 1000) << c.name;
   }

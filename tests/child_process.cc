@@ -38,12 +38,25 @@ bool drain(int& fd, std::string& into) {
   return false;
 }
 
-// The child's peak resident memory so far, from /proc. (wait4's ru_maxrss
-// would count the memory of this process, which the child shared until its
-// exec.) The peak only grows, so sampling while the child still reads its
-// input sees all but its last moments.
-long peakResidentKib(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/status";
+// The child's peak resident memory so far, from /proc, once it runs the
+// command; 0 before. (wait4's ru_maxrss would count the memory of this
+// process, which the child shared until its exec; and under an emulator the
+// child runs as a copy of this process until then.) The peak only grows, so
+// sampling while the child still reads its input sees all but its last
+// moments.
+long peakResidentKib(pid_t pid, const Command& command) {
+  const std::string folder = "/proc/" + std::to_string(pid);
+  std::string expected_words;
+  for (const std::string& word : command) expected_words += word + '\0';
+  std::string words;
+  if (std::FILE* cmdline = std::fopen((folder + "/cmdline").c_str(), "r")) {
+    char buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, cmdline)) > 0) words.append(buffer, count);
+    std::fclose(cmdline);
+  }
+  if (words != expected_words) return 0;
+  const std::string path = folder + "/status";
   std::FILE* status = std::fopen(path.c_str(), "r");
   if (status == nullptr) return 0;
   long kib = 0;
@@ -57,7 +70,8 @@ long peakResidentKib(pid_t pid) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const Command& command, StdoutTarget target, StdinSource source) {
+ChildProcess::ChildProcess(const Command& command, StdoutTarget target, StdinSource source)
+    : command_(command) {
   // The child must not die of a write to a closed pipe; neither must we.
   ::signal(SIGPIPE, SIG_IGN);
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -172,7 +186,7 @@ ChildResult ChildProcess::finish(std::string_view input, Clock::time_point deadl
         const ssize_t written =
             ::write(in_fd_, input.data(), std::min<std::size_t>(input.size(), 1 << 16));
         if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
-        result.max_rss_kib = std::max(result.max_rss_kib, peakResidentKib(pid_));
+        result.max_rss_kib = std::max(result.max_rss_kib, peakResidentKib(pid_, command_));
         // A child that has stopped reading (EPIPE) gets no more input.
         if (input.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) closeInput();
       } else if (fds[i].fd == out_fd_) {

@@ -55,6 +55,7 @@ class ChildProcess {
   ChildResult finish(std::string_view input, Clock::time_point deadline);
 
  private:
+  Command command_;
   pid_t pid_ = -1;
   int in_fd_ = -1;
   int out_fd_ = -1;

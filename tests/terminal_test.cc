@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "child_process.h"
 #include "console/console_game.h"
 #include "console/texts.h"
+#include "program_command.h"
 #include "terminal_session.h"
 #include "test_data.h"
 
@@ -40,13 +42,13 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, PlaysAWholeGameInReadableJapanese) {
-  TerminalSession session("game", PELSOR_BINARY);
+  TerminalSession session("game", testing::programShellCommand());
   ASSERT_NO_FATAL_FAILURE(testing::playSeed1Game(session));
   EXPECT_TRUE(session.waitFor("exit status 0")) << session.screen();
 }
 
 TEST_F(TerminalTest, CtrlDAtAQuestionEndsTheProgram) {
-  TerminalSession session("eof", PELSOR_BINARY);
+  TerminalSession session("eof", testing::programShellCommand());
   ASSERT_TRUE(session.waitForPrompt("ゲームの開始(自然数を入力):")) << session.screen();
   session.type("0 Enter");
   ASSERT_TRUE(session.waitForPrompt("先行(横):")) << session.screen();
@@ -86,13 +88,16 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(PELSOR_BINARY), nullptr};
+  testing::Command command = testing::programCommand();
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, &settings, nullptr);
   if (pid < 0) return std::nullopt;
   if (pid == 0) {
-    ::execve(PELSOR_BINARY, argv, envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
 
@@ -146,8 +151,10 @@ std::optional<std::string> makeLocales(std::initializer_list<LocaleDefinition> l
   // A name with a slash is a folder; without one, localedef would add the
   // locale to the system's archive.
   for (const LocaleDefinition& locale : locales) {
-    command += std::string(" && localedef --no-warnings=ascii ") + locale.options + " '" + folder +
-               "/" + locale.name + "' >/dev/null 2>&1";
+    // The program reads the locale with its own byte order.
+    command += std::string(" && localedef --no-warnings=ascii ") +
+               (std::endian::native == std::endian::big ? "--big-endian " : "") + locale.options +
+               " '" + folder + "/" + locale.name + "' >/dev/null 2>&1";
   }
   if (std::system(command.c_str()) != 0) return std::nullopt;
   return "LOCPATH=" + folder;
@@ -202,8 +209,17 @@ TEST(TerminalEncodingTest, FollowsTheLocale) {
       {{*locale_path, "LANG=ja_JP.SJIS"}, Encoding::ShiftJis},
       {{*locale_path, "LC_ALL=en_US.ISO-8859-1"}, Encoding::Utf8},
   };
+  // An emulated C library without its converters (gconv modules) cannot
+  // load a Shift_JIS locale.
+  const iconv_t probe = iconv_open("SHIFT_JIS", "UTF-8");
+  const bool can_load_shift_jis = probe != reinterpret_cast<iconv_t>(-1);
+  if (can_load_shift_jis) iconv_close(probe);
   for (const Case& c : cases) {
     const std::string name = c.environment.empty() ? "no locale" : c.environment.back();
+    if (c.expected == Encoding::ShiftJis && !can_load_shift_jis && testing::underEmulation()) {
+      std::printf("skipped %s: no Shift_JIS converter under the emulator\n", name.c_str());
+      continue;
+    }
     const std::string expected = welcome(c.expected);
     const std::optional<TerminalRun> run = runOnTerminal(c.environment, {{expected, "\x04"}});
     ASSERT_TRUE(run) << name;
@@ -218,6 +234,16 @@ TEST(TerminalEncodingTest, FollowsTheLocale) {
 TEST(TerminalEncodingTest, ConvertsIntoEucJp) {
   const std::optional<std::string> locale_path = makeLocales({kEucJpLocale});
   PELSOR_REQUIRE_LOCALES(locale_path);
+  // The program converts with its C library, as this test program would.
+  const iconv_t probe = iconv_open("EUC-JP", "UTF-8");
+  if (probe == reinterpret_cast<iconv_t>(-1)) {
+    if (testing::underEmulation()) {
+      GTEST_SKIP() << "the emulated C library has no EUC-JP converter (no gconv modules under "
+                      "the emulator); the build for this machine checks the same bytes";
+    }
+    FAIL() << "the C library has no EUC-JP converter";
+  }
+  iconv_close(probe);
   const std::string expected = convert(testing::readDataFile("seed1.utf8.out"), "UTF-8", "EUC-JP");
   const std::string welcome = convert(
       std::string(texts::kWelcome.utf8) + std::string(texts::kSeedPrompt.utf8), "UTF-8", "EUC-JP");

@@ -32,7 +32,28 @@ std::optional<std::string> convert(std::string_view bytes, const char* from, con
   return out;
 }
 
+// Skips where an emulated system has no converters (its C library's gconv
+// modules are not installed for the emulator); the build for this machine
+// checks the same bytes.
+#define PELSOR_REQUIRE_CONVERTER(from, to)                                            \
+  do {                                                                                \
+    const iconv_t probe = iconv_open(to, from);                                       \
+    if (probe == reinterpret_cast<iconv_t>(-1)) {                                     \
+      const char* const why = "this C library has no converter from " from " to " to; \
+      if (kEmulated) GTEST_SKIP() << why << " (no gconv modules under the emulator)"; \
+      FAIL() << why;                                                                  \
+    }                                                                                 \
+    iconv_close(probe);                                                               \
+  } while (false)
+
+#ifdef PELSOR_EMULATED
+constexpr bool kEmulated = true;
+#else
+constexpr bool kEmulated = false;
+#endif
+
 TEST(TextsTest, ShiftJisBytesMatchTheReadableForm) {
+  PELSOR_REQUIRE_CONVERTER("UTF-8", "CP932");
   for (const Text* text : texts::kAll) {
     const std::string_view readable = text->utf8;
     for (const char* encoding : {"SHIFT_JIS", "CP932"}) {
