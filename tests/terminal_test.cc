@@ -3,16 +3,18 @@
 // a bare pseudo-terminal, where the exact bytes show which encoding each
 // locale gets.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
-#include <pty.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -93,12 +95,29 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
   for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  int terminal = -1;
-  const pid_t pid = forkpty(&terminal, nullptr, &settings, nullptr);
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) {
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
+  // The program gets the terminal's other end as its standard streams, in a
+  // session of its own. Spawned rather than forked: a fork of this process
+  // hangs under qemu-i386.
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return std::nullopt;
+  const int other_end = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (other_end < 0 || ::tcsetattr(other_end, TCSANOW, &settings) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    posix_spawn_file_actions_adddup2(&actions, other_end, fd);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(other_end);  // the program's copies are the only ones left
+  if (spawned != 0) {
+    ::close(terminal);
+    return std::nullopt;
   }
 
   TerminalRun run;
