@@ -18,9 +18,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "taker's score. The game is over when the player to move has nothing left\n"
     "to take.\n"
     "\n"
-    "The screen texts are Japanese: UTF-8 on terminals, and the exact\n"
-    "Shift_JIS bytes through pipes and files, so that other programs can drive\n"
-    "the game.")
+    "The screen texts are Japanese: in the character set of the locale on\n"
+    "terminals (UTF-8, Shift_JIS, EUC-JP and others), and the exact Shift_JIS\n"
+    "bytes through pipes and files, so that other programs can drive the game.\n"
+    "The manual page is in English and in Japanese.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 configure_file(packaging/cpack_project_config.cmake.in cpack_project_config.cmake @ONLY)

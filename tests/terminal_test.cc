@@ -27,6 +27,7 @@
 #include "child_process.h"
 #include "console/console_game.h"
 #include "console/texts.h"
+#include "iconv_convert.h"
 #include "program_command.h"
 #include "terminal_session.h"
 #include "test_data.h"
@@ -190,18 +191,7 @@ std::optional<std::string> makeLocales(std::initializer_list<LocaleDefinition> l
 
 // Converts with the C library's iconv, independently of the program.
 std::string convert(std::string_view bytes, const char* from, const char* to) {
-  iconv_t converter = iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1))
-    return "(no converter from " + std::string(from) + ")";
-  std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
-  char* in_ptr = in.data();
-  char* out_ptr = out.data();
-  std::size_t in_left = in.size(), out_left = out.size();
-  const std::size_t converted = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(converter);
-  if (converted == static_cast<std::size_t>(-1) || in_left != 0) return "(does not convert)";
-  out.resize(out.size() - out_left);
-  return out;
+  return testing::convert(bytes, from, to).value_or("(does not convert)");
 }
 
 // The encoding on a terminal follows the locale's character set: Shift_JIS

@@ -10,27 +10,17 @@
 
 #include "console/encoding.h"
 
+// MinGW has no iconv; the same bytes are checked on every other system.
+#if __has_include(<iconv.h>)
+#define PELSOR_HAVE_ICONV
+#include "iconv_convert.h"
+#endif
+
 namespace pelsor {
 namespace {
 
-// MinGW has no iconv; the same bytes are checked on every other system.
-#if __has_include(<iconv.h>)
-#include <iconv.h>
-
-// Converts with the C library's iconv, independently of the table.
-std::optional<std::string> convert(std::string_view bytes, const char* from, const char* to) {
-  iconv_t converter = iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
-  char* in_ptr = in.data();
-  char* out_ptr = out.data();
-  std::size_t in_left = in.size(), out_left = out.size();
-  const std::size_t converted = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(converter);
-  if (converted == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
-  out.resize(out.size() - out_left);
-  return out;
-}
+#ifdef PELSOR_HAVE_ICONV
+using testing::convert;
 
 // Skips where an emulated system has no converters (its C library's gconv
 // modules are not installed for the emulator); the build for this machine
