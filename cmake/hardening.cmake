@@ -77,6 +77,11 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-f(file|debug|macro)-prefix-map")
 endif()
 
 if(MINGW)
+  # The stack protector's runtime (libssp) comes with the option at the
+  # link, and -static links it in.
+  if(PELSOR_CXX_HAS__fstack_protector_strong)
+    target_link_options(pelsor_options INTERFACE -fstack-protector-strong)
+  endif()
   pelsor_harden_link("--(no-)?dynamicbase" -Wl,--dynamicbase)
   pelsor_harden_link("--(no-)?high-entropy-va" -Wl,--high-entropy-va)
   pelsor_harden_link("--(no-)?nxcompat" -Wl,--nxcompat)
