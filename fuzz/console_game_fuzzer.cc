@@ -14,13 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t chunk = data[0] % 8 == 0 ? static_cast<std::size_t>(-1) : data[0] % 8;
   const pelsor::Encoding encoding =
       data[0] & 0x80 ? pelsor::Encoding::Utf8 : pelsor::Encoding::ShiftJis;
-  const pelsor::Display display =
-      data[0] & 0x40 ? pelsor::Display::Terminal : pelsor::Display::Stream;
+  const pelsor::CursorAtEndOfInput cursor = data[0] & 0x40
+                                                ? pelsor::CursorAtEndOfInput::AfterQuestion
+                                                : pelsor::CursorAtEndOfInput::OnNewLine;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   pelsor::StringSource source(input, chunk);
   pelsor::StringSink sink;
-  pelsor::ConsoleGame game(source, sink, pelsor::TextForms(encoding), display);
+  pelsor::ConsoleGame game(source, sink, pelsor::TextForms(encoding), cursor);
   const pelsor::RunOutcome outcome = game.run();
 
   if (outcome == pelsor::RunOutcome::OutputFailed) std::abort();

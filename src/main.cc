@@ -9,7 +9,7 @@
 int main() {
   const std::unique_ptr<pelsor::StandardStreams> streams = pelsor::openStandardStreams();
   pelsor::ConsoleGame game(streams->input(), streams->output(), streams->texts(),
-                           streams->display());
+                           streams->cursorAtEndOfInput());
   const pelsor::RunOutcome outcome = game.run();
   if (outcome == pelsor::RunOutcome::OutputFailed) streams->reportOutputError();
   return pelsor::exitStatus(outcome);

@@ -19,10 +19,11 @@ struct Played {
 constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
 
 Played play(std::string_view input, std::size_t chunk = kWhole,
-            Encoding encoding = Encoding::ShiftJis, Display display = Display::Stream) {
+            Encoding encoding = Encoding::ShiftJis,
+            CursorAtEndOfInput cursor = CursorAtEndOfInput::OnNewLine) {
   StringSource source(input, chunk);
   StringSink sink;
-  ConsoleGame game(source, sink, TextForms(encoding), display);
+  ConsoleGame game(source, sink, TextForms(encoding), cursor);
   const int status = exitStatus(game.run());
   return {sink.data(), status};
 }
@@ -68,7 +69,8 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
     const Played played = play(c.input);
     EXPECT_TRUE(played.output.ends_with(c.output_ends_with)) << "input \"" << c.input << "\"";
     EXPECT_EQ(played.exit_status, c.exit_status) << "input \"" << c.input << "\"";
-    const Played on_terminal = play(c.input, kWhole, Encoding::ShiftJis, Display::Terminal);
+    const Played on_terminal =
+        play(c.input, kWhole, Encoding::ShiftJis, CursorAtEndOfInput::AfterQuestion);
     EXPECT_EQ(on_terminal.output, played.output + "\n") << "input \"" << c.input << "\"";
     EXPECT_EQ(on_terminal.exit_status, c.exit_status) << "input \"" << c.input << "\"";
   }
@@ -83,7 +85,8 @@ TEST(ConsoleGameTest, AnyAnswerEndsTheClosingWait) {
     const Played played = play(game + answer);
     EXPECT_EQ(played.output, reference.output) << answer;
     EXPECT_EQ(played.exit_status, kExitFinished) << answer;
-    const Played on_terminal = play(game + answer, kWhole, Encoding::ShiftJis, Display::Terminal);
+    const Played on_terminal =
+        play(game + answer, kWhole, Encoding::ShiftJis, CursorAtEndOfInput::AfterQuestion);
     EXPECT_EQ(on_terminal.output, reference.output + (answer.empty() ? "\n" : "")) << answer;
   }
 }

@@ -121,7 +121,9 @@ TEST_F(WindowsConsoleTest, CtrlZThenEnterEndsTheInput) {
   session.type("0 Enter");
   ASSERT_TRUE(session.waitForPrompt("先行(横):")) << session.screen();
   session.type("C-z Enter");
+  // The Enter has ended the question's line: the program adds no empty one.
   EXPECT_TRUE(session.waitFor("exit status 1")) << session.screen();
+  EXPECT_EQ(session.screen().find("\n\nexit status 1"), std::string::npos) << session.screen();
 }
 
 }  // namespace

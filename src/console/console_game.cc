@@ -44,7 +44,7 @@ RunOutcome ConsoleGame::run() {
 }
 
 void ConsoleGame::endInputLine() {
-  if (display_ == Display::Terminal) output_.write(texts::kLineEnd);
+  if (cursor_at_end_of_input_ == CursorAtEndOfInput::AfterQuestion) output_.write(texts::kLineEnd);
 }
 
 ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers) {

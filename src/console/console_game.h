@@ -28,20 +28,22 @@ inline constexpr int kExitOutputFailed = 2;
 
 int exitStatus(RunOutcome outcome);
 
-// What the output is shown on. A terminal (or console) also shows what the
-// player types, so its lines are ended by the Enter of each answer; when the
-// input ends there instead, the game ends the line itself, and the shell's
-// prompt starts on a line of its own. A pipe or a file gets only the texts.
-enum class Display { Stream, Terminal };
+// Where the cursor stands when the input ends at a question. On a POSIX
+// terminal the end-of-input key (Ctrl-D) moves nothing: the cursor stays
+// after the question, and the game ends that line, so that the shell's
+// prompt starts on a line of its own. A pipe or a file shows no cursor, and
+// on a Windows console the key (Ctrl-Z) is followed by Enter, which has
+// ended the line already.
+enum class CursorAtEndOfInput { OnNewLine, AfterQuestion };
 
 class ConsoleGame {
  public:
   // Reads answers from `input` and writes `texts` to `output`. Both streams
   // must outlive the game.
   ConsoleGame(ByteSource& input, ByteSink& output, TextForms texts,
-              Display display = Display::Stream)
+              CursorAtEndOfInput cursor_at_end_of_input = CursorAtEndOfInput::OnNewLine)
       : texts_(std::move(texts)),
-        display_(display),
+        cursor_at_end_of_input_(cursor_at_end_of_input),
         first_prompt_(text(texts::kFirstPrompt)),
         second_prompt_(text(texts::kSecondPrompt)),
         scores_(text(texts::kScores)),
@@ -70,12 +72,13 @@ class ConsoleGame {
   void write(const Text& text) { output_.write(texts_[text]); }
   void writeFormatted(FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
   std::string_view text(const Text& text) const { return texts_[text]; }
-  // Ends the line that waited for an answer, on a terminal.
+  // Ends the line of the question that the input ended at, where the
+  // cursor still stands on it.
   void endInputLine();
   RunOutcome stop(RunOutcome outcome);
 
   TextForms texts_;
-  Display display_;
+  CursorAtEndOfInput cursor_at_end_of_input_;
   // Written every turn.
   FormatPattern first_prompt_;
   FormatPattern second_prompt_;

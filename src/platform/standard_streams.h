@@ -30,8 +30,8 @@ class StandardStreams {
   // The texts in the form that output() shows.
   virtual TextForms texts() const = 0;
 
-  // Whether output() is a terminal or console, or a pipe or a file.
-  virtual Display display() const = 0;
+  // Where the cursor stands on the screen when input() ends at a question.
+  virtual CursorAtEndOfInput cursorAtEndOfInput() const = 0;
 
   // Writes one line on standard error saying why output() failed.
   // REQUIRES: a write to output() has failed.

@@ -141,7 +141,9 @@ class PosixStandardStreams : public StandardStreams {
   TextForms texts() const override {
     return terminal_ ? terminalTexts() : TextForms(Encoding::ShiftJis);
   }
-  Display display() const override { return terminal_ ? Display::Terminal : Display::Stream; }
+  CursorAtEndOfInput cursorAtEndOfInput() const override {
+    return terminal_ ? CursorAtEndOfInput::AfterQuestion : CursorAtEndOfInput::OnNewLine;
+  }
 
   void reportOutputError() override {
     std::string message = "pelsor: cannot write to standard output: ";

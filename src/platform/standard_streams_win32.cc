@@ -145,7 +145,8 @@ class WindowsStandardStreams : public StandardStreams {
   TextForms texts() const override {
     return TextForms(console_ ? Encoding::Utf8 : Encoding::ShiftJis);
   }
-  Display display() const override { return console_ ? Display::Terminal : Display::Stream; }
+  // At a console the input ends with Ctrl-Z and Enter: the line is ended.
+  CursorAtEndOfInput cursorAtEndOfInput() const override { return CursorAtEndOfInput::OnNewLine; }
 
   void reportOutputError() override {
     const DWORD error = console_ ? console_sink_.error() : file_sink_.error();
