@@ -11,6 +11,15 @@
 
 namespace pelsor::testing {
 
+// Whether the C library can convert between the two (an emulated one may
+// lack its converters).
+inline bool haveConverter(const char* from, const char* to) {
+  const iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(converter);
+  return true;
+}
+
 // The whole of `bytes` converted, or nothing where the converter is missing
 // or the text does not convert.
 inline std::optional<std::string> convert(std::string_view bytes, const char* from,

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -220,9 +219,7 @@ TEST(TerminalEncodingTest, FollowsTheLocale) {
   };
   // An emulated C library without its converters (gconv modules) cannot
   // load a Shift_JIS locale.
-  const iconv_t probe = iconv_open("SHIFT_JIS", "UTF-8");
-  const bool can_load_shift_jis = probe != reinterpret_cast<iconv_t>(-1);
-  if (can_load_shift_jis) iconv_close(probe);
+  const bool can_load_shift_jis = testing::haveConverter("UTF-8", "SHIFT_JIS");
   for (const Case& c : cases) {
     const std::string name = c.environment.empty() ? "no locale" : c.environment.back();
     if (c.expected == Encoding::ShiftJis && !can_load_shift_jis && testing::underEmulation()) {
@@ -244,15 +241,13 @@ TEST(TerminalEncodingTest, ConvertsIntoEucJp) {
   const std::optional<std::string> locale_path = makeLocales({kEucJpLocale});
   PELSOR_REQUIRE_LOCALES(locale_path);
   // The program converts with its C library, as this test program would.
-  const iconv_t probe = iconv_open("EUC-JP", "UTF-8");
-  if (probe == reinterpret_cast<iconv_t>(-1)) {
+  if (!testing::haveConverter("UTF-8", "EUC-JP")) {
     if (testing::underEmulation()) {
       GTEST_SKIP() << "the emulated C library has no EUC-JP converter (no gconv modules under "
                       "the emulator); the build for this machine checks the same bytes";
     }
     FAIL() << "the C library has no EUC-JP converter";
   }
-  iconv_close(probe);
   const std::string expected = convert(testing::readDataFile("seed1.utf8.out"), "UTF-8", "EUC-JP");
   const std::string welcome = convert(
       std::string(texts::kWelcome.utf8) + std::string(texts::kSeedPrompt.utf8), "UTF-8", "EUC-JP");

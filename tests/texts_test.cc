@@ -27,13 +27,11 @@ using testing::convert;
 // checks the same bytes.
 #define PELSOR_REQUIRE_CONVERTER(from, to)                                            \
   do {                                                                                \
-    const iconv_t probe = iconv_open(to, from);                                       \
-    if (probe == reinterpret_cast<iconv_t>(-1)) {                                     \
+    if (!testing::haveConverter(from, to)) {                                          \
       const char* const why = "this C library has no converter from " from " to " to; \
       if (kEmulated) GTEST_SKIP() << why << " (no gconv modules under the emulator)"; \
       FAIL() << why;                                                                  \
     }                                                                                 \
-    iconv_close(probe);                                                               \
   } while (false)
 
 #ifdef PELSOR_EMULATED

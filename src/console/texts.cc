@@ -9,6 +9,9 @@ namespace pelsor {
 
 namespace {
 
+// Where a number goes in a pattern.
+constexpr std::string_view kSlot = "%d";
+
 // Copies `length` bytes in whole chunks of `kChunk`, and returns the end of
 // the `length` bytes.
 // REQUIRES: `from` readable and `at` writable for `length` rounded up to a
@@ -24,7 +27,6 @@ char* copyChunks(char* at, const char* from, std::size_t length) {
 }  // namespace
 
 FormatPattern::FormatPattern(std::string_view pattern) {
-  static constexpr std::string_view kSlot = "%d";
   std::string text;
   for (std::size_t slot = pattern.find(kSlot);
        slot != std::string_view::npos && slot_count_ < kMaxSlots; slot = pattern.find(kSlot)) {
@@ -74,7 +76,6 @@ std::optional<TextForms> TextForms::convert(const Converter& converter) {
   // put in a slot stands in the initial shift state, where ASCII is ASCII
   // (ISO-2022-JP has other states), and a slot is never made of the bytes
   // of a converted character.
-  static constexpr std::string_view kSlot = "%d";
   const auto slots = [](std::string_view text) {
     std::size_t count = 0;
     for (std::size_t at = text.find(kSlot); at != std::string_view::npos;
