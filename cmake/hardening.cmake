@@ -27,7 +27,9 @@ include(CheckLinkerFlag)
 include(CheckPIESupported)
 
 # Adds the compile option unless the builder's flags already choose one of
-# its family (`pattern`), and only where the compiler takes it.
+# its family (`pattern`), and only where the compiler takes it; the options
+# added are listed in pelsor_hardening_options.
+set(pelsor_hardening_options "")
 function(pelsor_harden_compile pattern)
   if(CMAKE_CXX_FLAGS MATCHES "${pattern}")
     return()
@@ -38,6 +40,7 @@ function(pelsor_harden_compile pattern)
   check_cxx_source_compiles("int main() {}" ${have} FAIL_REGEX "warning|unrecognized|unknown")
   if(${have})
     target_compile_options(pelsor_options INTERFACE ${ARGN})
+    set(pelsor_hardening_options ${pelsor_hardening_options} ${ARGN} PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -79,7 +82,7 @@ endif()
 if(MINGW)
   # The stack protector's runtime (libssp) comes with the option at the
   # link, and -static links it in.
-  if(PELSOR_CXX_HAS__fstack_protector_strong)
+  if("-fstack-protector-strong" IN_LIST pelsor_hardening_options)
     target_link_options(pelsor_options INTERFACE -fstack-protector-strong)
   endif()
   pelsor_harden_link("--(no-)?dynamicbase" -Wl,--dynamicbase)
