@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::int32_t M = MarkerCell;
 
-TEST(RenderBoardTest, Boards) {
+TEST(RenderBoardTest, EveryCellTakesThreeColumns) {
   RandomSource seed0(0);
   EXPECT_EQ(renderBoard(dealBoard(seed0)),
             "  7  +  9  5\n"

@@ -44,7 +44,7 @@ TEST(ConsoleGameTest, GoldenTranscripts) {
 // The end of input stops the game at once: the output ends with the question
 // that was waiting, and only a game that reached its closing wait exits 0.
 // On a terminal the line of that question is then ended, so that the
-// shell's prompt does not stand on it.
+// shell's prompt does not stand on it; the ordinal questions end their own.
 TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
   const std::string seed_prompt(texts::kSeedPrompt.shift_jis);
   const std::string closing(texts::kClosing.shift_jis);
@@ -52,18 +52,19 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
     std::string input;
     std::string output_ends_with;
     int exit_status;
+    std::string_view terminal_adds = "\n";
   };
   const Case cases[] = {
       {"", seed_prompt, kExitInputEnded},
-      {"\n\n  ", seed_prompt, kExitInputEnded},
-      {"abc", seed_prompt + seed_prompt, kExitInputEnded},
+      {"\n\n  \n", seed_prompt, kExitInputEnded},
+      {"abc\n", seed_prompt + seed_prompt, kExitInputEnded},
       {"1\n", std::string(texts::kFirstPrompt.shift_jis), kExitInputEnded},
       {"1\n1\n", std::string(texts::kSecondPrompt.shift_jis), kExitInputEnded},
-      {"0\n9\n9\n9\n", formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}), kExitInputEnded},
+      {"0\n9\n9\n9\n", formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}), kExitInputEnded,
+       ""},
       {"0\n9\n9\n9\n2\n1\n", formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}),
-       kExitInputEnded},
+       kExitInputEnded, ""},
       {"1\n1\n4\n10\n4\n3\n1\n1\n", closing, kExitFinished},
-      {"1\n1\n4\n10\n4\n3\n1\n1", closing, kExitFinished},
   };
   for (const Case& c : cases) {
     const Played played = play(c.input);
@@ -71,7 +72,8 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
     EXPECT_EQ(played.exit_status, c.exit_status) << "input \"" << c.input << "\"";
     const Played on_terminal =
         play(c.input, kWhole, Encoding::ShiftJis, CursorAtEndOfInput::AfterQuestion);
-    EXPECT_EQ(on_terminal.output, played.output + "\n") << "input \"" << c.input << "\"";
+    EXPECT_EQ(on_terminal.output, played.output + std::string(c.terminal_adds))
+        << "input \"" << c.input << "\"";
     EXPECT_EQ(on_terminal.exit_status, c.exit_status) << "input \"" << c.input << "\"";
   }
 }
@@ -81,13 +83,58 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
 TEST(ConsoleGameTest, AnyAnswerEndsTheClosingWait) {
   const std::string game = "1\n1\n4\n10\n4\n3\n1\n1\n";
   const Played reference = play(game + "x\n");
-  for (const std::string answer : {"5\n", "x\n", "-\n", "\n\n\n7", "", "12 13 14\n"}) {
+  for (const std::string answer : {"5\n", "x\n", "-\n", "\n\n\n7\n", "", "12 13 14\n"}) {
     const Played played = play(game + answer);
     EXPECT_EQ(played.output, reference.output) << answer;
     EXPECT_EQ(played.exit_status, kExitFinished) << answer;
     const Played on_terminal =
         play(game + answer, kWhole, Encoding::ShiftJis, CursorAtEndOfInput::AfterQuestion);
     EXPECT_EQ(on_terminal.output, reference.output + (answer.empty() ? "\n" : "")) << answer;
+  }
+}
+
+// At a terminal, Ctrl-D after typing hands the game what was typed without
+// a line end, and leaves the cursor after it. The game ends that line before
+// it writes anything more, and at the end of input it ends the line the
+// cursor stands on, once. Pipes get the same bytes as ever.
+TEST(ConsoleGameTest, OnATerminalNothingFollowsAnAnswerCutShort) {
+  const std::string welcome =
+      std::string(texts::kWelcome.shift_jis) + std::string(texts::kSeedPrompt.shift_jis);
+  const std::string first_prompt(texts::kFirstPrompt.shift_jis);
+  const std::string game = "1\n1\n4\n10\n4\n3\n1\n";  // the seventh answer, 1, ends it
+  // The output on pipes of the same bytes, with a line end after the first
+  // (or the last) `mark`, then `at_end`.
+  const auto onPipes = [](const std::string& input, const std::string& mark, bool last_mark,
+                          std::string_view at_end) {
+    std::string output = play(input).output;
+    const std::size_t at = last_mark ? output.rfind(mark) : output.find(mark);
+    if (at != std::string::npos) output.insert(at + mark.size(), "\n");
+    return output + std::string(at_end);
+  };
+  struct Case {
+    std::vector<std::string> reads;  // "" is Ctrl-D on an empty line
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"5", ""}, onPipes("5", welcome, false, "\n")},
+      {{"5 1", ""}, onPipes("5 1", welcome, false, "\n")},
+      {{"x", ""}, onPipes("x", welcome, false, "\n")},
+      {{"  ", ""}, welcome + "\n"},
+      // The ordinal question ends its own line.
+      {{"2\n", "4\n", ""}, play("2\n4\n").output},
+      {{"2\n", "4", ""}, onPipes("2\n4", first_prompt, false, "")},
+      {{"2\n", "4\n", "x", ""}, onPipes("2\n4\nx", "?\n", false, "")},
+      // The last answer of the game, and the answer to the closing wait.
+      {{game, "1", ""}, onPipes(game + "1", "6\n" + first_prompt, true, "\n")},
+      {{game + "1\n", "7", ""}, play(game + "1\n").output + "\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptedSource source(c.reads);
+    StringSink sink;
+    ConsoleGame game_on_terminal(source, sink, TextForms(Encoding::ShiftJis),
+                                 CursorAtEndOfInput::AfterQuestion);
+    game_on_terminal.run();
+    EXPECT_EQ(sink.data(), c.expected) << ::testing::PrintToString(c.reads);
   }
 }
 

@@ -48,7 +48,7 @@ struct ReaderCase {
   std::vector<ReadResult> expected;
 };
 
-TEST(ReadNumberTest, Table) {
+TEST(ReadNumberTest, ReadsEachAnswerAndSkipsTheLineOfANonNumber) {
   const ReaderCase cases[] = {
       {"", {kEnd}},
       {"\n\n \t\n", {kEnd}},

@@ -24,9 +24,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "console/board_display.h"
 #include "console/console_game.h"
+#include "console/format_pattern.h"
 #include "console/texts.h"
 #include "iconv_convert.h"
+#include "model/random_source.h"
 #include "program_command.h"
 #include "terminal_session.h"
 #include "test_data.h"
@@ -147,6 +150,37 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
   ::waitpid(pid, &status, 0);
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Where the input ends, the program never leaves its own text or the
+// shell's prompt on a line that already holds something: after the ordinal
+// question, which ends its line itself, Ctrl-D adds no empty line; and after
+// "5" and Ctrl-D twice (the first hands over the 5 without a line end, the
+// second ends the input), the board starts on a line of its own.
+TEST(TerminalLineEndTest, EndOfInputLeavesNoEmptyLineAndNoSharedLine) {
+  const std::string welcome =
+      std::string(texts::kWelcome.utf8) + std::string(texts::kSeedPrompt.utf8);
+  const std::string first_prompt(texts::kFirstPrompt.utf8);
+  const auto board = [](std::int32_t seed) {
+    RandomSource random(seed);
+    return renderBoard(dealBoard(random));
+  };
+  const std::string ordinal_question = formatText(texts::kFirstOrdinalQuestion.utf8, {4});
+  struct Case {
+    std::vector<TerminalStep> steps;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{welcome, "2\n"}, {first_prompt, "4\n"}, {ordinal_question, "\x04"}},
+       welcome + board(2) + first_prompt + ordinal_question},
+      {{{welcome, "5\x04\x04"}}, welcome + "\n" + board(5) + first_prompt + "\n"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TerminalRun> run = runOnTerminal({"LC_ALL=C.UTF-8"}, c.steps);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->shown, c.expected);
+    EXPECT_EQ(run->exit_status, 1);
+  }
 }
 
 // A locale to build: localedef's definition options and the locale's name.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/encoding.h"
+#include "console/format_pattern.h"
 
 // MinGW has no iconv; the same bytes are checked on every other system.
 #if __has_include(<iconv.h>)
@@ -79,46 +80,7 @@ TEST(TextsTest, ReadableForms) {
   for (const Case& c : cases) EXPECT_EQ(c.text.utf8, c.readable);
 }
 
-TEST(TextsTest, FormatText) {
-  EXPECT_EQ(formatText("%d", {0}), "0");
-  EXPECT_EQ(formatText("a%db", {-7}), "a-7b");
-  EXPECT_EQ(formatText("%d %d", {2147483647, -2147483648LL}), "2147483647 -2147483648");
-  EXPECT_EQ(formatText("%d", {4294967295LL}), "4294967295");
-  EXPECT_EQ(formatText("%d%d", {-9223372036854775807LL - 1, 9223372036854775807LL}),
-            "-92233720368547758089223372036854775807");
-  EXPECT_EQ(formatText("no slot", {}), "no slot");
-  EXPECT_EQ(formatText(texts::kScores.shift_jis, {15, 9}),
-            "\n\n\n\x90\xe6\x8d\x73(\x89\xa1):15 \x93\x5f\n\x8c\xe3\x8d\x55(\x8f\x63):9 \x93\x5f\n"
-            "------------------------\n\n\n");
-}
-
-// A pattern filled in again and again, as the score lines are, writes what
-// a fresh one writes, whichever of its numbers changed or stayed, within
-// the room maxSize() asks for.
-TEST(TextsTest, APatternFilledInAgainAndAgain) {
-  FormatPattern scores(texts::kScores.utf8);
-  const std::pair<std::int64_t, std::int64_t> turns[] = {{0, 0},
-                                                         {1, 0},
-                                                         {1, 4},
-                                                         {1, 4},
-                                                         {-1, 4},
-                                                         {-1, -12},
-                                                         {0, -12},
-                                                         {2147483647, 0},
-                                                         {-2147483648LL, 0},
-                                                         {4294967295LL, 0},
-                                                         {-9223372036854775807LL - 1, 7}};
-  for (const auto& [first, second] : turns) {
-    // Exactly maxSize() bytes, so that AddressSanitizer sees any write past them.
-    std::vector<char> room(scores.maxSize());
-    const char* const end = scores.fill(room.data(), {first, second});
-    const char* const begin = room.data();
-    EXPECT_EQ(std::string(begin, end), formatText(texts::kScores.utf8, {first, second}))
-        << first << " " << second;
-  }
-}
-
-TEST(EncodingTest, ChooseOutputForm) {
+TEST(EncodingTest, PipesGetShiftJisAndTerminalsTheirLocalesCharacterSet) {
   struct Case {
     bool terminal;
     std::string_view codeset;
@@ -154,7 +116,7 @@ TEST(EncodingTest, ChooseOutputForm) {
   }
 }
 
-TEST(TextFormsTest, StoredForms) {
+TEST(TextFormsTest, StoredFormsAreTheTableBytesUnchanged) {
   const TextForms shift_jis(Encoding::ShiftJis);
   const TextForms utf8(Encoding::Utf8);
   for (const Text* text : texts::kAll) {

@@ -35,7 +35,10 @@ void ByteReader::refill() {
   if (ended_) return;
   if (flush_before_wait_ != nullptr) flush_before_wait_->flush();
   end_ = source_.read(buffer_.data(), buffer_.size());
-  if (end_ == 0) ended_ = true;
+  if (end_ == 0)
+    ended_ = true;
+  else
+    unended_line_ = buffer_[end_ - 1] != '\n';
 }
 
 }  // namespace pelsor

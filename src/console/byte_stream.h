@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pelsor {
 
@@ -102,6 +103,12 @@ class ByteReader {
   // REQUIRES: count <= available().size().
   void consume(std::size_t count) { begin_ += count; }
 
+  // Whether a block read since the last call ended without a line end, and
+  // no later block ended one. At a terminal a read returns a line, so this
+  // is an answer whose line the end of input cut short (Ctrl-D after
+  // typing): its echo leaves the cursor on that line.
+  bool takeUnendedLine() { return std::exchange(unended_line_, false); }
+
  private:
   void refill();
 
@@ -111,6 +118,7 @@ class ByteReader {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  bool unended_line_ = false;
 };
 
 }  // namespace pelsor

@@ -23,28 +23,25 @@ RunOutcome ConsoleGame::run() {
   write(texts::kWelcome);
   FormatPattern seed_prompt(text(texts::kSeedPrompt));
   const ReadResult seed = ask(seed_prompt);
-  if (seed.status != ReadStatus::Number) {
-    endInputLine();
-    return stop(RunOutcome::InputEnded);
-  }
+  if (seed.status != ReadStatus::Number) return stop(RunOutcome::InputEnded);
 
   RandomSource random(seed.value);
   GameState game(dealBoard(random));
   while (!game.isOver()) {
-    if (!playTurn(game)) {
-      endInputLine();
-      return stop(RunOutcome::InputEnded);
-    }
+    if (!playTurn(game)) return stop(RunOutcome::InputEnded);
   }
 
   write(texts::kClosing);
   // Any answer ends the wait, a number or not, and so does the end of input.
-  if (readNumber(input_).status == ReadStatus::EndOfInput) endInputLine();
+  endOpenLine(readNumber(input_).status, text(texts::kClosing).ends_with('\n'));
   return stop(RunOutcome::Finished);
 }
 
-void ConsoleGame::endInputLine() {
-  if (cursor_at_end_of_input_ == CursorAtEndOfInput::AfterQuestion) output_.write(texts::kLineEnd);
+void ConsoleGame::endOpenLine(ReadStatus answer, bool question_ends_line) {
+  if (cursor_at_end_of_input_ != CursorAtEndOfInput::AfterQuestion) return;
+  const bool answer_cut_short = input_.takeUnendedLine();
+  const bool question_left_open = answer == ReadStatus::EndOfInput && !question_ends_line;
+  if (answer_cut_short || question_left_open) output_.write(texts::kLineEnd);
 }
 
 ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers) {
@@ -52,6 +49,7 @@ ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::in
     writeFormatted(prompt, numbers);
     if (output_.failed()) return {ReadStatus::EndOfInput, 0};
     const ReadResult answer = readNumber(input_);
+    endOpenLine(answer.status, prompt.endsLine());
     if (answer.status != ReadStatus::NotANumber) return answer;
   }
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/byte_stream.h"
+#include "console/format_pattern.h"
 #include "console/number_reader.h"
 #include "console/texts.h"
 #include "model/game_state.h"
@@ -28,12 +29,12 @@ inline constexpr int kExitOutputFailed = 2;
 
 int exitStatus(RunOutcome outcome);
 
-// Where the cursor stands when the input ends at a question. On a POSIX
-// terminal the end-of-input key (Ctrl-D) moves nothing: the cursor stays
-// after the question, and the game ends that line, so that the shell's
-// prompt starts on a line of its own. A pipe or a file shows no cursor, and
-// on a Windows console the key (Ctrl-Z) is followed by Enter, which has
-// ended the line already.
+// Where the cursor stands when the input ends. On a POSIX terminal the
+// end-of-input key (Ctrl-D) moves nothing: the cursor stays after the
+// question, or after what was typed before the key, and the game ends that
+// line, so that neither its own next text nor the shell's prompt goes on
+// there. A pipe or a file shows no cursor, and on a Windows console the key
+// (Ctrl-Z) is followed by Enter, which has ended the line already.
 enum class CursorAtEndOfInput { OnNewLine, AfterQuestion };
 
 class ConsoleGame {
@@ -72,9 +73,11 @@ class ConsoleGame {
   void write(const Text& text) { output_.write(texts_[text]); }
   void writeFormatted(FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
   std::string_view text(const Text& text) const { return texts_[text]; }
-  // Ends the line of the question that the input ended at, where the
-  // cursor still stands on it.
-  void endInputLine();
+  // After an answer to a question (`question_ends_line` where its text ends
+  // with a line end), ends the line that the cursor was left on, where it
+  // stays where the input ended: the line of an answer that the end of input
+  // cut short, and at the end of input the question's own line.
+  void endOpenLine(ReadStatus answer, bool question_ends_line);
   RunOutcome stop(RunOutcome outcome);
 
   TextForms texts_;
