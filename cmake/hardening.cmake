@@ -8,7 +8,8 @@
 #     as errors, RELRO with immediate binding, and PIE for the program;
 #   MinGW-w64: stack protector (its runtime linked in, with the rest), ASLR
 #     with high entropy, DEP;
-#   MSVC: /GS, /guard:cf, /DYNAMICBASE, /HIGHENTROPYVA, /NXCOMPAT, /CETCOMPAT.
+#   MSVC: /GS, /guard:cf, /DYNAMICBASE, /HIGHENTROPYVA, /NXCOMPAT, /CETCOMPAT;
+#   emscripten (WebAssembly): none of these apply.
 # Build paths are mapped away, and the Windows program has no time stamp, so
 # two builds of one commit are the same bytes wherever they are made.
 #
@@ -66,9 +67,6 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   return()
 endif()
 
-pelsor_harden_compile("-f(no-)?stack-protector" -fstack-protector-strong)
-pelsor_harden_compile("-Werror=format-security|-Wno-format" -Wformat -Werror=format-security)
-
 # Build paths never reach the binaries (file names in debug information and
 # in any macro that names a file). A builder with maps of its own keeps them.
 if(NOT CMAKE_CXX_FLAGS MATCHES "-f(file|debug|macro)-prefix-map")
@@ -78,6 +76,15 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-f(file|debug|macro)-prefix-map")
                                                     -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
   endif()
 endif()
+
+# Emscripten has no runtime for the stack protector (it fails to link), and
+# the rest is for ELF and PE programs.
+if(EMSCRIPTEN)
+  return()
+endif()
+
+pelsor_harden_compile("-f(no-)?stack-protector" -fstack-protector-strong)
+pelsor_harden_compile("-Werror=format-security|-Wno-format" -Wformat -Werror=format-security)
 
 if(MINGW)
   # The stack protector's runtime (libssp) comes with the option at the

@@ -1,0 +1,114 @@
+// The page terminal's line editing, key by key: what the game gets and what
+// the screen is sent.
+//
+//   node line_discipline_test.js
+
+'use strict';
+
+const assert = require('assert');
+const { ColumnTracker, LineDiscipline, columnsOf } = require('../../web/terminal.js');
+
+// A discipline with its echo collected, its reads queued, and the column
+// followed as the page follows it.
+function makeTerminal(startColumn = 0) {
+  const tracker = new ColumnTracker(() => 80);
+  tracker.column = startColumn;
+  const terminal = { echoed: '', interrupted: false };
+  terminal.discipline = new LineDiscipline({
+    echo: (text) => {
+      tracker.advance(text);
+      terminal.echoed += text;
+    },
+    column: () => tracker.column,
+    interrupt: () => {
+      terminal.interrupted = true;
+    },
+  });
+  return terminal;
+}
+
+// Everything handed over so far, one string a read; reads that would wait
+// are not made.
+async function handedOver(discipline, capacity = 65536) {
+  const reads = [];
+  while (discipline.ready.length > 0) {
+    reads.push(new TextDecoder().decode(await discipline.readLine(capacity)));
+  }
+  return reads;
+}
+
+const cases = [
+  // [what the keys send, the reads the game gets, what the screen is sent]
+  ['12\r', ['12\n'], '12\r\n'],
+  ['1\r2\n', ['1\n', '2\n'], '1\r\n2\r\n'],
+  ['19\x7f2\r', ['12\n'], '19\b \b2\r\n'],
+  ['19\b2\r', ['12\n'], '19\b \b2\r\n'],
+  ['\x7f\x7f5\r', ['5\n'], '5\r\n'],
+  ['５\x7f5\r', ['5\n'], '５\b \b\b \b5\r\n'],
+  ['123\x15-1\r', ['-1\n'], '123\b \b\b \b\b \b-1\r\n'],
+  ['5\x04', ['5'], '5'],
+  ['\x04', [''], ''],
+  ['5\x04\x04', ['5', ''], '5'],
+  ['\x1b[A\x1b[1;5C\x1bOP\x1b[15~\x1bx7\r', ['7\n'], '7\r\n'],
+  ['\x01\x02\x1a8\r', ['8\n'], '8\r\n'],
+  ['  \t0\r', ['  \t0\n'], '  \t0\r\n'],
+  ['\t\x7f1\r', ['1\n'], '\t\b\b\b\b\b\b\b\b1\r\n'],
+  ['４２\r', ['４２\n'], '４２\r\n'],
+];
+
+(async () => {
+  for (const [keys, reads, echoed] of cases) {
+    const terminal = makeTerminal();
+    terminal.discipline.receive(keys);
+    assert.deepStrictEqual(await handedOver(terminal.discipline), reads, JSON.stringify(keys));
+    assert.strictEqual(terminal.echoed, echoed, JSON.stringify(keys));
+  }
+
+  // A tab reaches the next multiple of eight columns from where it is typed,
+  // after a prompt too; Backspace takes the cursor back over all of it.
+  const afterPrompt = makeTerminal(13);
+  afterPrompt.discipline.receive('\t\x7f');
+  assert.strictEqual(afterPrompt.echoed, '\t\b\b\b');
+
+  // The Escape key alone is dropped, and takes nothing typed after it.
+  const escape = makeTerminal();
+  for (const key of ['1', '\x1b', '２', '\x1b[24~', '2', '\r']) escape.discipline.receive(key);
+  assert.deepStrictEqual(await handedOver(escape.discipline), ['1２2\n']);
+
+  // A paste of many lines is taken as if typed: every line is echoed at
+  // once, and the game reads them one at a time.
+  const pasted = makeTerminal();
+  pasted.discipline.receive('1\r4\r10\r');
+  assert.strictEqual(pasted.echoed, '1\r\n4\r\n10\r\n');
+  assert.deepStrictEqual(await handedOver(pasted.discipline), ['1\n', '4\n', '10\n']);
+
+  // A line longer than the game's read comes in pieces of its size.
+  const long = makeTerminal();
+  long.discipline.receive('1'.repeat(10) + '\r');
+  assert.deepStrictEqual(await handedOver(long.discipline, 4), ['1111', '1111', '11\n']);
+
+  // A read made before anything is typed waits for the line.
+  const waiting = makeTerminal();
+  const read = waiting.discipline.readLine(100);
+  waiting.discipline.receive('3');
+  waiting.discipline.receive('\r');
+  assert.strictEqual(new TextDecoder().decode(await read), '3\n');
+
+  // Ctrl-C interrupts, drops the line being typed, and nothing is taken
+  // after it.
+  const interrupted = makeTerminal();
+  interrupted.discipline.receive('12\x0334\r');
+  assert.ok(interrupted.interrupted);
+  assert.strictEqual(interrupted.echoed, '12^C\r\n');
+  assert.deepStrictEqual(await handedOver(interrupted.discipline), []);
+
+  // Widths: the board's ASCII, Japanese full-width, and combining marks.
+  assert.deepStrictEqual(
+    ['5', '+', 'あ', '５', '先', '！', '\u0301'].map((c) => columnsOf(c.codePointAt(0))),
+    [1, 1, 2, 2, 2, 2, 0],
+  );
+  console.log(`${cases.length + 7} checks passed`);
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

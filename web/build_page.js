@@ -1,0 +1,32 @@
+// Writes pelsor.html, the one self-contained page: the template with every
+// "/* @name@ */" replaced by the named file, the WebAssembly as base64.
+//
+//   node build_page.js TEMPLATE OUTPUT NAME=FILE...
+
+'use strict';
+
+const fs = require('fs');
+
+const [template, output, ...files] = process.argv.slice(2);
+let page = fs.readFileSync(template, 'utf8');
+for (const argument of files) {
+  const [name, file] = argument.split('=');
+  let text;
+  if (name.endsWith('.wasm')) {
+    text = fs.readFileSync(file).toString('base64');
+  } else {
+    // No source maps to ask for, and nothing that would end the element
+    // that holds the text early.
+    text = fs
+      .readFileSync(file, 'utf8')
+      .replace(/^\/\/# sourceMappingURL=.*$/gm, '')
+      .replace(/<\/(script|style)/gi, '<\\/$1')
+      .replace(/<!--/g, '<\\!--');
+  }
+  const placeholder = `/* @${name}@ */`;
+  if (!page.includes(placeholder)) throw new Error(`${template} has no ${placeholder}`);
+  page = page.split(placeholder).join(text);
+}
+const left = page.match(/\/\* @[\w.]+@ \*\//);
+if (left) throw new Error(`nothing given for ${left[0]}`);
+fs.writeFileSync(output, page);

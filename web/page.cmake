@@ -1,0 +1,45 @@
+# The game as one web page, pelsor.html: the program built for WebAssembly
+# (its reads wait for the page through Asyncify), with the terminal
+# (xterm.js, from npm, as package-lock.json pins it), the page's own script
+# and style all written into the one file. It opens from file:// and asks
+# nothing of the network. pelsor-<version>.html is the same page, named for
+# a release.
+
+target_link_options(pelsor PRIVATE
+  -sASYNCIFY=1
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createPelsor
+  -sENVIRONMENT=web,node
+  -sFILESYSTEM=0
+  # The page writes the WebAssembly into itself as base64 and hands it over.
+  -sSINGLE_FILE=0)
+
+find_program(PELSOR_NPM NAMES npm REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/web)
+set(pelsor_web_modules ${CMAKE_CURRENT_BINARY_DIR}/web/node_modules)
+add_custom_command(
+  OUTPUT ${pelsor_web_modules}/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/package.json
+          ${PROJECT_SOURCE_DIR}/web/package-lock.json ${CMAKE_CURRENT_BINARY_DIR}/web
+  COMMAND ${PELSOR_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/web
+  DEPENDS web/package.json web/package-lock.json
+  COMMENT "Installing the page's npm packages, as package-lock.json pins them")
+
+set(pelsor_page_file pelsor-${PROJECT_VERSION}.html)
+add_custom_command(
+  OUTPUT pelsor.html ${pelsor_page_file}
+  COMMAND ${PELSOR_NODE} ${PROJECT_SOURCE_DIR}/web/build_page.js
+          ${PROJECT_SOURCE_DIR}/web/pelsor.html pelsor.html
+          xterm.css=${pelsor_web_modules}/@xterm/xterm/css/xterm.css
+          page.css=${PROJECT_SOURCE_DIR}/web/page.css
+          xterm.js=${pelsor_web_modules}/@xterm/xterm/lib/xterm.js
+          terminal.js=${PROJECT_SOURCE_DIR}/web/terminal.js
+          pelsor.js=$<TARGET_FILE:pelsor>
+          pelsor.wasm=$<TARGET_FILE_DIR:pelsor>/pelsor.wasm
+          page.js=${PROJECT_SOURCE_DIR}/web/page.js
+  COMMAND ${CMAKE_COMMAND} -E copy pelsor.html ${pelsor_page_file}
+  DEPENDS pelsor ${pelsor_web_modules}/.package-lock.json web/build_page.js web/pelsor.html
+          web/page.css web/terminal.js web/page.js
+  COMMENT "Writing the page pelsor.html")
+add_custom_target(pelsor_page ALL DEPENDS pelsor.html)
