@@ -4,6 +4,13 @@
 #                                 Japanese) under the prefix
 #   cd build && cpack -G DEB      pelsor_<version>_<arch>.deb, laid out as Debian's games are
 #   cd build-win64 && cpack -G ZIP   pelsor-<version>-win64.zip (from the MinGW-w64 build)
+#   cmake --build build-web         pelsor-<version>.html (from the emscripten build)
+
+# The web build's release file is the page itself, pelsor-<version>.html,
+# which the pelsor_page target writes (web/page.cmake).
+if(EMSCRIPTEN)
+  return()
+endif()
 
 set(CPACK_PACKAGE_NAME pelsor)
 set(CPACK_PACKAGE_VENDOR "The pelsor authors")

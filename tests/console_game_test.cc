@@ -129,13 +129,21 @@ TEST(ConsoleGameTest, OnATerminalNothingFollowsAnAnswerCutShort) {
       {{game + "1\n", "7", ""}, play(game + "1\n").output + "\n"},
   };
   for (const Case& c : cases) {
-    ScriptedSource source(c.reads);
+    ScriptedSource source(c.reads, true);
     StringSink sink;
     ConsoleGame game_on_terminal(source, sink, TextForms(Encoding::ShiftJis),
                                  CursorAtEndOfInput::AfterQuestion);
     game_on_terminal.run();
     EXPECT_EQ(sink.data(), c.expected) << ::testing::PrintToString(c.reads);
   }
+  // Input that is not typed on the game's screen (a pipe) shows nothing
+  // there, however its reads end; only the end of input ends a line.
+  ScriptedSource piped({"1\n1\n4", "\n1", "0\n", "4 3"});
+  StringSink sink;
+  ConsoleGame game_from_pipe(piped, sink, TextForms(Encoding::ShiftJis),
+                             CursorAtEndOfInput::AfterQuestion);
+  game_from_pipe.run();
+  EXPECT_EQ(sink.data(), play("1\n1\n4\n10\n4 3").output + "\n");
 }
 
 // A terminal gets the same dialogue with every text in UTF-8.

@@ -11,6 +11,10 @@ target_link_options(pelsor PRIVATE
   -sEXPORT_NAME=createPelsor
   -sENVIRONMENT=web,node
   -sFILESYSTEM=0
+  # Under Node.js (the benchmark, the tests) the game leaves the process's
+  # own handlers alone: a process may run many games.
+  -sNODEJS_CATCH_EXIT=0
+  -sNODEJS_CATCH_REJECTION=0
   # The page writes the WebAssembly into itself as base64 and hands it over.
   -sSINGLE_FILE=0)
 

@@ -1,29 +1,53 @@
-// Plays the page's game under Node.js, as the page's terminal hands it
-// input: standard input is taken one line a read, a last line without a line
-// end as Ctrl-D hands it over, then the end of input. The game's output
-// (UTF-8) goes to standard output.
+// Plays the page's game under Node.js. Standard input goes through the
+// page's line editing, --typed one line each time the game waits (each line
+// with its line end, a last one without as Ctrl-D hands it over), or
+// --pasted at once; or, --piped, to the game as it stands, in blocks as a
+// pipe hands them over, which measures the game alone. Then the end of
+// input. The game's output (UTF-8) goes to standard output.
 //
-//   node play_in_node.js BUILD_DIR < answers
+//   node play_in_node.js [--typed | --pasted | --piped] BUILD_DIR < answers
 
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
+const { LineDiscipline } = require('./terminal.js');
 
-// The pieces of input one read after another: each line with its line end,
-// then what follows the last line end, if anything.
-function splitIntoReads(input) {
-  const reads = [];
-  let start = 0;
-  for (let end = input.indexOf(10); end !== -1; end = input.indexOf(10, start)) {
-    reads.push(input.subarray(start, end + 1));
-    start = end + 1;
-  }
-  if (start < input.length) reads.push(input.subarray(start));
-  return reads;
+const kCtrlD = '\x04';
+
+// The page's line editing, with the keys that `input` (bytes) is typed
+// with, handed over one line each time the game waits or all at once.
+function keyboard(input, pasted) {
+  const discipline = new LineDiscipline({ echo: () => {}, column: () => 0, interrupt: () => {} });
+  const text = input.toString('utf8');
+  // A last line without a line end goes with Ctrl-D; then Ctrl-D on an
+  // empty line.
+  const keys = pasted ? [text] : text.split(/(?<=\n)/).filter((line) => line !== '');
+  if (keys.length > 0 && !keys[keys.length - 1].endsWith('\n')) keys[keys.length - 1] += kCtrlD;
+  keys.push(kCtrlD);
+  let typed = 0;
+  return (capacity) => {
+    if (discipline.ready.length === 0 && typed < keys.length) discipline.receive(keys[typed++]);
+    return discipline.readLine(capacity);
+  };
 }
 
-// Collects bytes in one buffer that doubles as it fills.
+// Hands `input` (bytes) over in blocks as large as the reads, as a pipe,
+// each ending at a line end where one fits: the game takes what it reads
+// for typing, and a block that ends inside a line for a line cut short.
+function pipe(input) {
+  let at = 0;
+  return async (capacity) => {
+    let block = input.subarray(at, at + capacity);
+    const lineEnd = block.lastIndexOf(10);
+    if (at + block.length < input.length && lineEnd !== -1) block = block.subarray(0, lineEnd + 1);
+    at += block.length;
+    return block;
+  };
+}
+
+// Collects bytes in one buffer that doubles as it fills: the game's writes
+// are views of its memory, valid during the call only.
 class Collector {
   constructor() {
     this.buffer = Buffer.allocUnsafe(1 << 16);
@@ -45,41 +69,38 @@ class Collector {
   }
 }
 
-// Plays one game from `input` (bytes); resolves to the output (bytes),
-// where in it the game waited for each read, and whether it read the end of
-// input.
-function play(buildDir, input) {
+// Plays one game from `input` (bytes), typed, pasted or piped; resolves to
+// the output (bytes; or, given `write`, nothing: it gets each piece as the
+// game writes it), where in it the game waited for each read, and whether
+// it read the end of input.
+function play(buildDir, input, { pasted = false, piped = false, write = null } = {}) {
   const createPelsor = require(path.resolve(buildDir, 'pelsor.js'));
-  const reads = splitIntoReads(input);
-  let next = 0;
+  const read = piped ? pipe(input) : keyboard(input, pasted);
   const output = new Collector();
   const waits = [];
+  let readTheEnd = false;
   return new Promise((resolve) => {
     createPelsor({
       wasmBinary: fs.readFileSync(path.join(buildDir, 'pelsor.wasm')),
       page: {
         readLine: async (capacity) => {
           waits.push(output.size);
-          if (next === reads.length) return new Uint8Array(0);
-          const piece = reads[next];
-          if (piece.length <= capacity) {
-            ++next;
-            return piece;
-          }
-          reads[next] = piece.subarray(capacity);
-          return piece.subarray(0, capacity);
+          const bytes = await read(capacity);
+          if (bytes.length === 0) readTheEnd = true;
+          return bytes;
         },
-        write: (bytes) => output.add(bytes),
-        close: () =>
-          resolve({ output: output.bytes(), waits, readTheEnd: waits.length > reads.length }),
+        write: (bytes) => (write === null ? output.add(bytes) : write(bytes)),
+        close: () => resolve({ output: output.bytes(), waits, readTheEnd }),
       },
     });
   });
 }
 
 if (require.main === module) {
-  const [buildDir] = process.argv.slice(2);
-  play(buildDir, fs.readFileSync(0)).then(({ output }) => fs.writeSync(1, output));
+  const args = process.argv.slice(2);
+  const mode = args[0].startsWith('--') ? args.shift() : '--typed';
+  const options = { pasted: mode === '--pasted', piped: mode === '--piped' };
+  play(args[0], fs.readFileSync(0), { ...options, write: (bytes) => fs.writeSync(1, bytes) });
 }
 
 module.exports = { play };

@@ -1,7 +1,7 @@
 // The line editing of the page's terminal, as a terminal in canonical mode
 // does it: typed characters are echoed and collected into a line, Backspace
-// and Ctrl-U erase, Enter hands the line to the game, Ctrl-D hands over what
-// was typed (or, on an empty line, ends the input), Ctrl-C interrupts.
+// and Ctrl-U erase, Enter hands the line over to the game, Ctrl-D hands over
+// what was typed (or, on an empty line, ends the input), Ctrl-C interrupts.
 // Escape sequences (arrows, function keys) and other control characters are
 // dropped. Pasted text arrives as if typed. Nothing here touches the page,
 // so that Node.js can run it too.
@@ -56,56 +56,100 @@ const kCtrlU = '\x15';
 const kEscape = '\x1b';
 const kDelete = '\x7f';
 
+// Where the run of characters from `at` that are typed as they are (all
+// but control characters) ends.
+function plainRunEnd(data, at) {
+  let end = at;
+  for (; end < data.length; ++end) {
+    const code = data.charCodeAt(end);
+    if (code < 0x20 || code === 0x7f) break;
+  }
+  return end;
+}
+
+// The bytes a string takes in UTF-8.
+function utf8Length(text) {
+  let length = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code < 0x80) length += 1;
+    else if (code < 0x800) length += 2;
+    else if (code >= 0xd800 && code <= 0xdbff) {
+      length += 4;
+      ++i;
+    } else length += 3;
+  }
+  return length;
+}
+
 class LineDiscipline {
   // echo(text): shows text on the terminal.
-  // column(): the column the cursor stands in.
+  // column(): the column the cursor stands in, once the echo is shown.
   // interrupt(): Ctrl-C was typed; nothing more is taken after it.
   constructor({ echo, column, interrupt }) {
     this.echo = echo;
     this.column = column;
     this.interrupt = interrupt;
     this.encoder = new TextEncoder();
-    this.typed = []; // the line being edited: { text, columns } a character
-    this.ready = []; // lines handed over and not read yet; empty at the end of input
-    this.waiting = null; // { resolve, capacity } while the game waits for a line
+    this.typed = ''; // the line being edited
+    this.tabColumns = []; // the columns each tab in it took, in order
+    // Lines handed over and not read yet, as text, or as bytes for the rest
+    // of a line longer than a read; '' is the end of input.
+    this.ready = [];
+    this.waiting = null; // { resolve, capacity } while the game waits
     this.escape = ''; // the part of an escape sequence seen so far
+    this.echoed = ''; // echo not shown yet: shown once a key is done
     this.interrupted = false;
   }
 
-  // Takes what one key sends, or a paste, one character at a time. A key's
-  // escape sequence comes whole, so one left unfinished (the Escape key
-  // alone) ends with the key.
+  // Takes what one key sends, or a paste. A key's escape sequence comes
+  // whole, so one left unfinished (the Escape key alone) ends with the key.
+  // A paste of many lines is taken a run of plain characters at a time.
   receive(data) {
-    for (const character of data) {
-      if (this.interrupted) return;
+    for (let at = 0; at < data.length && !this.interrupted; ) {
+      if (this.escape === '') {
+        const end = plainRunEnd(data, at);
+        if (end > at) {
+          this.type(data.slice(at, end));
+          at = end;
+          continue;
+        }
+      }
+      const character = data[at++];
       if (this.escape !== '' || character === kEscape) {
         this.skipEscape(character);
       } else if (character === '\r' || character === '\n') {
-        this.echo('\r\n');
+        this.echoed += '\r\n';
         this.handOver(this.takeTyped() + '\n');
       } else if (character === kCtrlD) {
         // Like a terminal: what was typed goes without a line end, and
         // nothing typed is the end of input.
         this.handOver(this.takeTyped());
       } else if (character === kCtrlC) {
-        this.echo('^C\r\n');
-        this.typed = [];
+        this.echoed += '^C\r\n';
+        this.takeTyped();
         this.interrupted = true;
-        this.interrupt();
       } else if (character === kDelete || character === kBackspace) {
         this.erase();
       } else if (character === kCtrlU) {
-        while (this.typed.length > 0) this.erase();
-      } else if (character === '\t' || character >= ' ') {
-        this.type(character);
+        while (this.typed !== '') this.erase();
+      } else if (character === '\t') {
+        this.showEcho();
+        const column = this.column();
+        this.tabColumns.push((Math.floor(column / 8) + 1) * 8 - column);
+        this.type('\t');
       }
     }
     this.escape = '';
+    this.showEcho();
+    if (this.interrupted) this.interrupt();
+    this.serve();
   }
 
-  // A promise of the next piece of input, as UTF-8 bytes: a line with its
-  // line end, what was typed before Ctrl-D, or nothing at the end of input.
-  // At most `capacity` bytes; the rest of a longer line comes next.
+  // A promise of the next input, as UTF-8 bytes: the whole lines handed
+  // over since the last read, each with its line end, or what was typed
+  // before a Ctrl-D; or nothing, at the end of input. At most `capacity`
+  // bytes; the rest comes next.
   readLine(capacity) {
     return new Promise((resolve) => {
       this.waiting = { resolve, capacity };
@@ -113,45 +157,78 @@ class LineDiscipline {
     });
   }
 
-  type(character) {
-    const before = this.column();
-    const columns =
-      character === '\t' ? (Math.floor(before / 8) + 1) * 8 - before : columnsOf(character.codePointAt(0));
-    this.typed.push({ text: character, columns });
-    this.echo(character);
+  type(text) {
+    this.typed += text;
+    this.echoed += text;
   }
 
   erase() {
-    const last = this.typed.pop();
-    if (last === undefined) return;
+    if (this.typed === '') return;
+    const last = Array.from(this.typed.slice(-2)).pop();
+    this.typed = this.typed.slice(0, this.typed.length - last.length);
     // A tab leaves blank cells behind; anything else is blanked out.
-    const cell = last.text === '\t' ? '\b' : '\b \b';
-    this.echo(cell.repeat(last.columns));
+    if (last === '\t') this.echoed += '\b'.repeat(this.tabColumns.pop());
+    else this.echoed += '\b \b'.repeat(columnsOf(last.codePointAt(0)));
   }
 
   takeTyped() {
-    const text = this.typed.map((character) => character.text).join('');
-    this.typed = [];
+    const text = this.typed;
+    this.typed = '';
+    this.tabColumns = [];
     return text;
   }
 
-  handOver(text) {
-    this.ready.push(this.encoder.encode(text));
-    this.serve();
+  showEcho() {
+    if (this.echoed === '') return;
+    const text = this.echoed;
+    this.echoed = '';
+    this.echo(text);
   }
 
+  handOver(text) {
+    this.ready.push(text);
+  }
+
+  bytesOf(piece) {
+    return typeof piece === 'string' ? this.encoder.encode(piece) : piece;
+  }
+
+  // Hands the waiting read every whole line handed over so far that fits in
+  // its capacity, as a pipe would: a paste of many lines then costs one
+  // read, not one a line. Only a line longer than the capacity is split. The
+  // end of input always comes as a read of its own.
   serve() {
     if (this.waiting === null || this.ready.length === 0) return;
     const { resolve, capacity } = this.waiting;
     this.waiting = null;
-    const next = this.ready[0];
-    if (next.length > capacity) {
-      this.ready[0] = next.subarray(capacity);
-      resolve(next.subarray(0, capacity));
-    } else {
-      this.ready.shift();
-      resolve(next);
+    const size = (piece) => (typeof piece === 'string' ? utf8Length(piece) : piece.length);
+    const firstSize = size(this.ready[0]);
+    if (firstSize === 0 || firstSize >= capacity) {
+      const bytes = this.bytesOf(this.ready[0]);
+      if (bytes.length <= capacity) this.ready.shift();
+      else this.ready[0] = bytes.subarray(capacity);
+      resolve(bytes.subarray(0, capacity));
+      return;
     }
+    let count = 1;
+    let total = firstSize;
+    for (; count < this.ready.length; ++count) {
+      const next = size(this.ready[count]);
+      if (next === 0 || total + next > capacity) break;
+      total += next;
+    }
+    const pieces = this.ready.splice(0, count);
+    if (pieces.every((piece) => typeof piece === 'string')) {
+      resolve(this.encoder.encode(pieces.join('')));
+      return;
+    }
+    const bytes = new Uint8Array(total);
+    let at = 0;
+    for (const piece of pieces.map((piece) => this.bytesOf(piece))) {
+      bytes.set(piece, at);
+      at += piece.length;
+    }
+    resolve(bytes);
   }
 
   // Escape sequences as keys send them: ESC [ parameters final-byte (CSI),

@@ -37,7 +37,7 @@ void ByteReader::refill() {
   end_ = source_.read(buffer_.data(), buffer_.size());
   if (end_ == 0)
     ended_ = true;
-  else
+  else if (source_.echoesOnScreen())
     unended_line_ = buffer_[end_ - 1] != '\n';
 }
 

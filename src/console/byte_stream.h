@@ -20,6 +20,11 @@ class ByteSource {
   // Reads up to `capacity` bytes into `buffer` and returns how many, waiting
   // for at least one. 0 means the end of input; a read error counts as one.
   virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+
+  // Whether what is read was typed on the screen that the output goes to,
+  // and echoed there: a terminal's keyboard, whose reads end at the end of
+  // a line or where the end-of-input key cut one short.
+  virtual bool echoesOnScreen() const { return false; }
 };
 
 class ByteSink {
@@ -103,10 +108,10 @@ class ByteReader {
   // REQUIRES: count <= available().size().
   void consume(std::size_t count) { begin_ += count; }
 
-  // Whether a block read since the last call ended without a line end, and
-  // no later block ended one. At a terminal a read returns a line, so this
-  // is an answer whose line the end of input cut short (Ctrl-D after
-  // typing): its echo leaves the cursor on that line.
+  // Whether, on a source that echoes on the screen, a block read since the
+  // last call ended without a line end, and no later block ended one: an
+  // answer whose line the end of input cut short (Ctrl-D after typing), its
+  // echo leaving the cursor on that line.
   bool takeUnendedLine() { return std::exchange(unended_line_, false); }
 
  private:

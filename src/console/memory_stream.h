@@ -43,10 +43,14 @@ class StringSource : public ByteSource {
 // longer than the reader's room goes on in the next read); an empty string
 // is a read that reports the end of input, as Ctrl-D at a terminal does
 // while more may be typed after it. After the last string, every read
-// reports the end.
+// reports the end. It may stand for a terminal's keyboard, whose typing is
+// echoed on the screen.
 class ScriptedSource : public ByteSource {
  public:
-  explicit ScriptedSource(std::vector<std::string> reads) : reads_(std::move(reads)) {}
+  explicit ScriptedSource(std::vector<std::string> reads, bool echoes_on_screen = false)
+      : reads_(std::move(reads)), echoes_on_screen_(echoes_on_screen) {}
+
+  bool echoesOnScreen() const override { return echoes_on_screen_; }
 
   std::size_t read(char* buffer, std::size_t capacity) override {
     ++reads_made_;
@@ -63,6 +67,7 @@ class ScriptedSource : public ByteSource {
 
  private:
   std::vector<std::string> reads_;
+  bool echoes_on_screen_;
   std::size_t next_ = 0;
   std::size_t reads_made_ = 0;
 };

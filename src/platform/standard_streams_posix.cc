@@ -26,7 +26,10 @@ namespace {
 
 class FileDescriptorSource : public ByteSource {
  public:
-  explicit FileDescriptorSource(int fd) : fd_(fd) {}
+  FileDescriptorSource(int fd, bool echoes_on_screen)
+      : fd_(fd), echoes_on_screen_(echoes_on_screen) {}
+
+  bool echoesOnScreen() const override { return echoes_on_screen_; }
 
   std::size_t read(char* buffer, std::size_t capacity) override {
     for (;;) {
@@ -38,6 +41,7 @@ class FileDescriptorSource : public ByteSource {
 
  private:
   int fd_;
+  bool echoes_on_screen_;
 };
 
 class FileDescriptorSink : public ByteSink {
@@ -153,9 +157,10 @@ class PosixStandardStreams : public StandardStreams {
   }
 
  private:
-  FileDescriptorSource input_{STDIN_FILENO};
-  FileDescriptorSink output_{STDOUT_FILENO};
   bool terminal_ = isatty(STDOUT_FILENO) == 1;
+  // Typing on the terminal that shows the game is echoed on its screen.
+  FileDescriptorSource input_{STDIN_FILENO, terminal_&& isatty(STDIN_FILENO) == 1};
+  FileDescriptorSink output_{STDOUT_FILENO};
 };
 
 }  // namespace

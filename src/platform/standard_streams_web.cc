@@ -36,6 +36,8 @@ EM_JS(void, closePage, (), { Module["page"]["close"](); });
 
 class PageSource : public ByteSource {
  public:
+  bool echoesOnScreen() const override { return true; }
+
   std::size_t read(char* buffer, std::size_t capacity) override {
     const int count = readFromPage(buffer, static_cast<int>(capacity));
     return count > 0 ? static_cast<std::size_t>(count) : 0;

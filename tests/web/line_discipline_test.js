@@ -40,7 +40,7 @@ async function handedOver(discipline, capacity = 65536) {
 const cases = [
   // [what the keys send, the reads the game gets, what the screen is sent]
   ['12\r', ['12\n'], '12\r\n'],
-  ['1\r2\n', ['1\n', '2\n'], '1\r\n2\r\n'],
+  ['1\r2\n', ['1\n2\n'], '1\r\n2\r\n'],
   ['19\x7f2\r', ['12\n'], '19\b \b2\r\n'],
   ['19\b2\r', ['12\n'], '19\b \b2\r\n'],
   ['\x7f\x7f5\r', ['5\n'], '5\r\n'],
@@ -75,17 +75,19 @@ const cases = [
   for (const key of ['1', '\x1b', '２', '\x1b[24~', '2', '\r']) escape.discipline.receive(key);
   assert.deepStrictEqual(await handedOver(escape.discipline), ['1２2\n']);
 
-  // A paste of many lines is taken as if typed: every line is echoed at
-  // once, and the game reads them one at a time.
+  // A paste of many lines is taken as if typed: every line is echoed as it
+  // comes, and the game gets them all in one read, up to the read's
+  // capacity; a Ctrl-D hands over what was typed, and an end of input comes
+  // as a read of its own.
   const pasted = makeTerminal();
   pasted.discipline.receive('1\r4\r10\r');
   assert.strictEqual(pasted.echoed, '1\r\n4\r\n10\r\n');
-  assert.deepStrictEqual(await handedOver(pasted.discipline), ['1\n', '4\n', '10\n']);
-
-  // A line longer than the game's read comes in pieces of its size.
-  const long = makeTerminal();
-  long.discipline.receive('1'.repeat(10) + '\r');
-  assert.deepStrictEqual(await handedOver(long.discipline, 4), ['1111', '1111', '11\n']);
+  assert.deepStrictEqual(await handedOver(pasted.discipline), ['1\n4\n10\n']);
+  pasted.discipline.receive('2\r3\x04\x045\r');
+  assert.deepStrictEqual(await handedOver(pasted.discipline), ['2\n3', '', '5\n']);
+  // Lines are not split to fill a read; only a line longer than a read is.
+  pasted.discipline.receive('1\r22\r' + '3'.repeat(10) + '\r4\r');
+  assert.deepStrictEqual(await handedOver(pasted.discipline, 5), ['1\n22\n', '33333', '33333', '\n4\n']);
 
   // A read made before anything is typed waits for the line.
   const waiting = makeTerminal();
@@ -107,7 +109,7 @@ const cases = [
     ['5', '+', 'あ', '５', '先', '！', '\u0301'].map((c) => columnsOf(c.codePointAt(0))),
     [1, 1, 2, 2, 2, 2, 0],
   );
-  console.log(`${cases.length + 7} checks passed`);
+  console.log(`${cases.length + 8} checks passed`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);
