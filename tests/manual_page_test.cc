@@ -31,5 +31,20 @@ TEST(ManualPageTest, RendersWithoutWarnings) {
   }
 }
 
+// Japanese puts no space after its punctuation: a source line that ends at
+// 。 or 、 and a next one that starts with a Latin letter or a digit would
+// leave one. A product name is never hyphenated.
+TEST(ManualPageTest, JapaneseHasNoSpaceAfterPunctuation) {
+  PELSOR_REQUIRE_COMMAND("groff");
+  const testing::ShellResult shown = testing::runShell(
+      "LC_ALL=C.UTF-8 groff -k -man -Tutf8 -P-cbou " PELSOR_SOURCE_DIR "/pelsor.ja.6");
+  ASSERT_EQ(shown.status, 0);
+  for (const char* spaced : {"\xe3\x80\x82 ", "\xe3\x80\x81 "}) {  // "。 ", "、 "
+    const std::size_t at = shown.out.find(spaced);
+    EXPECT_EQ(at, std::string::npos) << shown.out.substr(at == std::string::npos ? 0 : at, 60);
+  }
+  EXPECT_NE(shown.out.find("WINDOWS-31J"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pelsor
