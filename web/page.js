@@ -12,7 +12,8 @@
   const terminalElement = document.getElementById('terminal');
 
   const terminal = new Terminal({
-    cols: 80,
+    // The widest line the game writes takes 32 columns; 40 fit a phone held upright.
+    cols: 40,
     rows: 30,
     convertEol: true,
     cursorBlink: true,

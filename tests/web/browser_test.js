@@ -24,7 +24,7 @@ if (!chromium || !fs.existsSync(chromium)) {
 }
 const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
 const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
-const kColumns = 80;
+const kColumns = 40; // the page's terminal
 
 // The rows a terminal of kColumns shows for `text` (line ends "\n", tabs
 // to every eighth column, wide characters in two columns), without the
