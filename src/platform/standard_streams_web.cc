@@ -1,11 +1,12 @@
 // Standard streams in a web page (WebAssembly, built with emscripten). The
 // page's terminal (web/) edits each line as a terminal in canonical mode
-// does, and hands the game one line a read, or what was typed before Ctrl-D;
-// it shows what the game writes, in UTF-8. The game's reads wait for the
-// page without blocking it: emscripten's Asyncify unwinds the game's stack
-// at a read and rewinds it when the line comes.
+// does, and hands the game the whole lines typed (or pasted) since its last
+// read, or what was typed before Ctrl-D; it shows what the game writes, in
+// UTF-8. The game's reads wait for the page without blocking it:
+// emscripten's Asyncify unwinds the game's stack at a read and rewinds it
+// when the input comes.
 //
-// The page gives the module (Module.page) two functions:
+// The page gives the module (Module.page) three functions:
 //   readLine(capacity): a promise of a Uint8Array of at most `capacity`
 //     bytes, empty at the end of input;
 //   write(bytes): shows a Uint8Array of UTF-8 text, a view of the game's
@@ -21,7 +22,7 @@ namespace pelsor {
 
 namespace {
 
-// The bytes of the next line, copied into `buffer`; 0 at the end of input.
+// The next input, copied into `buffer`; 0 at the end of input.
 // The memory may grow while the page waits, so HEAPU8 is taken after it.
 EM_ASYNC_JS(int, readFromPage, (char* buffer, int capacity), {
   const bytes = await Module["page"]["readLine"](capacity);
