@@ -37,8 +37,7 @@ RunOutcome ConsoleGame::run() {
   return stop(RunOutcome::Finished);
 }
 
-void ConsoleGame::endOpenLine(ReadStatus answer, bool question_ends_line) {
-  if (cursor_at_end_of_input_ != CursorAtEndOfInput::AfterQuestion) return;
+void ConsoleGame::endOpenLineOnTerminal(ReadStatus answer, bool question_ends_line) {
   const bool answer_cut_short = input_.takeUnendedLine();
   const bool question_left_open = answer == ReadStatus::EndOfInput && !question_ends_line;
   if (answer_cut_short || question_left_open) output_.write(texts::kLineEnd);

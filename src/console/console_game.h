@@ -77,7 +77,12 @@ class ConsoleGame {
   // with a line end), ends the line that the cursor was left on, where it
   // stays where the input ended: the line of an answer that the end of input
   // cut short, and at the end of input the question's own line.
-  void endOpenLine(ReadStatus answer, bool question_ends_line);
+  void endOpenLine(ReadStatus answer, bool question_ends_line) {
+    if (cursor_at_end_of_input_ == CursorAtEndOfInput::AfterQuestion) {
+      endOpenLineOnTerminal(answer, question_ends_line);
+    }
+  }
+  void endOpenLineOnTerminal(ReadStatus answer, bool question_ends_line);
   RunOutcome stop(RunOutcome outcome);
 
   TextForms texts_;

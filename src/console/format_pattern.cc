@@ -32,6 +32,9 @@ FormatPattern::FormatPattern(std::string_view pattern) {
   }
   text.append(pattern);
   size_ = text.size();
+  // A slot at the very end puts a number after the last byte.
+  const bool ends_in_slot = slot_count_ != 0 && slots_[slot_count_ - 1].offset == size_;
+  ends_line_ = !ends_in_slot && text.ends_with('\n');
   text_ = std::make_unique<char[]>(size_ + kChunk);  // zeroed, padding included
   std::memcpy(text_.get(), text.data(), size_);
 }

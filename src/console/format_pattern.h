@@ -48,10 +48,7 @@ class FormatPattern {
   char* fill(char* at, std::initializer_list<std::int64_t> numbers = {});
 
   // Whether the filled-in text ends with a line end.
-  bool endsLine() const {
-    const bool ends_in_slot = slot_count_ != 0 && slots_[slot_count_ - 1].offset == size_;
-    return size_ != 0 && !ends_in_slot && text_[size_ - 1] == '\n';
-  }
+  bool endsLine() const { return ends_line_; }
 
  private:
   static constexpr std::size_t kChunk = 16;
@@ -70,6 +67,7 @@ class FormatPattern {
   std::size_t size_ = 0;
   std::array<Slot, kMaxSlots> slots_{};
   std::size_t slot_count_ = 0;
+  bool ends_line_ = false;
 };
 
 // The pattern filled in, as a string.
