@@ -4,11 +4,8 @@
 
 namespace pelsor::testing {
 
-Command programCommand() {
-  Command command = {PELSOR_EMULATOR_WORDS};
-  command.push_back(PELSOR_BINARY);
-  return command;
-}
+// The emulator's words each end with a comma.
+Command programCommand() { return {PELSOR_EMULATOR_WORDS PELSOR_BINARY}; }
 
 std::string programShellCommand() {
   std::string quoted;
