@@ -23,6 +23,11 @@ function columnsOf(codePoint) {
   return wide.some(([first, last]) => codePoint >= first && codePoint <= last) ? 2 : 1;
 }
 
+// The column a tab moves the cursor to: the next multiple of eight.
+function nextTabStop(column) {
+  return (Math.floor(column / 8) + 1) * 8;
+}
+
 // Follows the cursor's column through everything written to the terminal,
 // so that a typed tab knows how far it reaches. `columns()` is the
 // terminal's width.
@@ -40,7 +45,7 @@ class ColumnTracker {
       } else if (character === '\b') {
         this.column = Math.max(0, this.column - 1);
       } else if (character === '\t') {
-        this.column = Math.min(this.columns() - 1, (Math.floor(this.column / 8) + 1) * 8);
+        this.column = Math.min(this.columns() - 1, nextTabStop(this.column));
       } else if (codePoint >= 0x20 && codePoint !== 0x7f) {
         const width = columnsOf(codePoint);
         this.column = this.column + width > this.columns() ? width : this.column + width;
@@ -136,7 +141,7 @@ class LineDiscipline {
       } else if (character === '\t') {
         this.showEcho();
         const column = this.column();
-        this.tabColumns.push((Math.floor(column / 8) + 1) * 8 - column);
+        this.tabColumns.push(nextTabStop(column) - column);
         this.type('\t');
       }
     }
@@ -251,4 +256,4 @@ class LineDiscipline {
   }
 }
 
-if (typeof module !== 'undefined') module.exports = { ColumnTracker, LineDiscipline, columnsOf };
+if (typeof module !== 'undefined') module.exports = { ColumnTracker, LineDiscipline, columnsOf, nextTabStop };

@@ -159,7 +159,7 @@ class PosixStandardStreams : public StandardStreams {
  private:
   bool terminal_ = isatty(STDOUT_FILENO) == 1;
   // Typing on the terminal that shows the game is echoed on its screen.
-  FileDescriptorSource input_{STDIN_FILENO, terminal_&& isatty(STDIN_FILENO) == 1};
+  FileDescriptorSource input_{STDIN_FILENO, (terminal_ && isatty(STDIN_FILENO) == 1)};
   FileDescriptorSink output_{STDOUT_FILENO};
 };
 

@@ -15,7 +15,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { play } = require('../../web/play_in_node.js');
-const { columnsOf } = require('../../web/terminal.js');
+const { columnsOf, nextTabStop } = require('../../web/terminal.js');
+const { shownOnThePage, transcriptNames } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
 if (!chromium || !fs.existsSync(chromium)) {
@@ -36,7 +37,7 @@ function screenRows(text) {
     let column = 0;
     for (const character of line) {
       const width =
-        character === '\t' ? (Math.floor(column / 8) + 1) * 8 - column : columnsOf(character.codePointAt(0));
+        character === '\t' ? nextTabStop(column) - column : columnsOf(character.codePointAt(0));
       if (column + width > kColumns) {
         rows.push(row);
         row = '';
@@ -92,8 +93,7 @@ async function loadTranscript(name) {
   const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
   const { output, waits, readTheEnd } = await play(buildDir, input);
   const text = new TextDecoder('utf-8').decode(output);
-  const golden = new TextDecoder('shift_jis').decode(fs.readFileSync(path.join(dataDir, `${name}.out`)));
-  assert.strictEqual(text, golden + (readTheEnd ? '\n' : ''), `${name} under Node.js`);
+  assert.strictEqual(text, shownOnThePage(dataDir, name, readTheEnd), `${name} under Node.js`);
   const lines = input.toString('utf8').split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   // The output up to each wait, as UTF-8 text.
@@ -186,15 +186,8 @@ async function main() {
   });
   const problems = [];
   try {
-    const names = fs
-      .readdirSync(dataDir)
-      .filter((file) => file.endsWith('.in'))
-      .map((file) => file.slice(0, -3))
-      .sort();
-    assert.ok(names.length >= 6, `transcripts in ${dataDir}`);
-
     // Every transcript typed line by line, with a slip in every third line.
-    for (const name of names) {
+    for (const name of transcriptNames(dataDir)) {
       const transcript = await loadTranscript(name);
       const page = await openPage(browser, problems);
       await expectScreen(page, screenAfter(transcript, 0), `${name}, the opening`);

@@ -1,0 +1,29 @@
+// The golden transcripts as the web tests use them: their names, and the
+// text the page shows for each.
+
+'use strict';
+
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+
+// Every transcript under `dataDir`, by its .in file.
+function transcriptNames(dataDir) {
+  const names = fs
+    .readdirSync(dataDir)
+    .filter((file) => file.endsWith('.in'))
+    .map((file) => file.slice(0, -3))
+    .sort();
+  assert.ok(names.length >= 6, `transcripts in ${dataDir}`);
+  return names;
+}
+
+// The transcript's Shift_JIS output as the page shows it, in UTF-8; where
+// the game met the end of input at a question (its closing wait included),
+// the page, like a terminal, ends that question's line.
+function shownOnThePage(dataDir, name, readTheEnd) {
+  const transcript = fs.readFileSync(path.join(dataDir, `${name}.out`));
+  return new TextDecoder('shift_jis').decode(transcript) + (readTheEnd ? '\n' : '');
+}
+
+module.exports = { transcriptNames, shownOnThePage };
