@@ -45,6 +45,8 @@ TEST(ConsoleGameTest, GoldenTranscripts) {
 // that was waiting, and only a game that reached its closing wait exits 0.
 // On a terminal the line of that question is then ended, so that the
 // shell's prompt does not stand on it; the ordinal questions end their own.
+// The input here is not typed on that terminal, so an answer without a line
+// end leaves no line open.
 TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
   const std::string seed_prompt(texts::kSeedPrompt.shift_jis);
   const std::string closing(texts::kClosing.shift_jis);
@@ -56,8 +58,8 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
   };
   const Case cases[] = {
       {"", seed_prompt, kExitInputEnded},
-      {"\n\n  \n", seed_prompt, kExitInputEnded},
-      {"abc\n", seed_prompt + seed_prompt, kExitInputEnded},
+      {"\n\n  ", seed_prompt, kExitInputEnded},
+      {"abc", seed_prompt + seed_prompt, kExitInputEnded},
       {"1\n", std::string(texts::kFirstPrompt.shift_jis), kExitInputEnded},
       {"1\n1\n", std::string(texts::kSecondPrompt.shift_jis), kExitInputEnded},
       {"0\n9\n9\n9\n", formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}), kExitInputEnded,
@@ -65,6 +67,7 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
       {"0\n9\n9\n9\n2\n1\n", formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}),
        kExitInputEnded, ""},
       {"1\n1\n4\n10\n4\n3\n1\n1\n", closing, kExitFinished},
+      {"1\n1\n4\n10\n4\n3\n1\n1", closing, kExitFinished},
   };
   for (const Case& c : cases) {
     const Played played = play(c.input);
@@ -83,7 +86,7 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
 TEST(ConsoleGameTest, AnyAnswerEndsTheClosingWait) {
   const std::string game = "1\n1\n4\n10\n4\n3\n1\n1\n";
   const Played reference = play(game + "x\n");
-  for (const std::string answer : {"5\n", "x\n", "-\n", "\n\n\n7\n", "", "12 13 14\n"}) {
+  for (const std::string answer : {"5\n", "x\n", "-\n", "\n\n\n7", "", "12 13 14\n"}) {
     const Played played = play(game + answer);
     EXPECT_EQ(played.output, reference.output) << answer;
     EXPECT_EQ(played.exit_status, kExitFinished) << answer;
