@@ -75,6 +75,34 @@ TEST(TextsTest, ReadableForms) {
       {texts::kDraw, "引き分け."},
       {texts::kScores, "\n\n\n先行(横):%d 点\n後攻(縦):%d 点\n------------------------\n\n\n"},
       {texts::kClosing, "press any key"},
+      {texts::kHint, "ヒント"},
+      {texts::kHintOrdinal, "(%d番目)"},
+      {texts::kReviewHeading, "振り返り:\n"},
+      {texts::kReviewMove, "%d手目: %dを取った"},
+      {texts::kReviewBest, " 最善は%d (%d点損)\n"},
+      {texts::kReviewNoLoss, "振り返り: 点を失った手はありません\n"},
+      {texts::kReviewMore, "ほか%d手\n"},
+      {texts::kHelp,
+       "使い方: pelsor [オプション]\n"
+       "Usage: pelsor [OPTION]...\n"
+       "数を取り合うゲーム。オプションがなければ二人で一つのキーボードを使う。\n"
+       "A number-taking game; with no option, for two players at one keyboard.\n"
+       "\n"
+       "  --computer=first|second  コンピューターが先行か後攻を受け持つ\n"
+       "                           the computer plays first or second\n"
+       "  --level=random|greedy|perfect\n"
+       "                           コンピューターの強さ: でたらめ、目先の最大、\n"
+       "                           最善 (既定は perfect)\n"
+       "                           its strength: by chance, the largest number,\n"
+       "                           best play (default: perfect)\n"
+       "  --hint                   手番ごとに取れる数と最善の差を示し、最後に振り返る\n"
+       "                           show each number's margin under best play before\n"
+       "                           every move, and review the moves at the end\n"
+       "  --solve                  標準入力の種ごとに「種 差」を一行ずつ書く\n"
+       "                           for each seed read, write \"SEED MARGIN\": the first\n"
+       "                           player's margin under best play; play no game\n"
+       "  --help                   この説明を表示する / show this help\n"
+       "  --version                版を表示する / show the version\n"},
   };
   static_assert(std::size(cases) == std::size(texts::kAll));
   for (const Case& c : cases) EXPECT_EQ(c.text.utf8, c.readable);

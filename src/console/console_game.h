@@ -4,16 +4,22 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "console/byte_stream.h"
 #include "console/format_pattern.h"
 #include "console/number_reader.h"
+#include "console/seat.h"
 #include "console/texts.h"
+#include "model/computer_player.h"
 #include "model/game_state.h"
+#include "model/solver.h"
 
 namespace pelsor {
 
@@ -37,17 +43,33 @@ int exitStatus(RunOutcome outcome);
 // (Ctrl-Z) is followed by Enter, which has ended the line already.
 enum class CursorAtEndOfInput { OnNewLine, AfterQuestion };
 
+// Who plays, and what the game shows beside the play. The defaults are the
+// game for two people.
+struct GameSettings {
+  std::optional<Player> computer;  // the computer's seat, if it plays
+  Level level = Level::Perfect;    // the computer's
+  // Before each move of a person, every number the mover may take with the
+  // margin it leads to under best play; after the final scores, the
+  // person's moves that gave up points.
+  bool hints = false;
+
+  friend bool operator==(const GameSettings&, const GameSettings&) = default;
+};
+
 class ConsoleGame {
  public:
   // Reads answers from `input` and writes `texts` to `output`. Both streams
   // must outlive the game.
   ConsoleGame(ByteSource& input, ByteSink& output, TextForms texts,
-              CursorAtEndOfInput cursor_at_end_of_input = CursorAtEndOfInput::OnNewLine)
+              CursorAtEndOfInput cursor_at_end_of_input = CursorAtEndOfInput::OnNewLine,
+              GameSettings settings = {})
       : texts_(std::move(texts)),
         cursor_at_end_of_input_(cursor_at_end_of_input),
+        settings_(settings),
         first_prompt_(text(texts::kFirstPrompt)),
         second_prompt_(text(texts::kSecondPrompt)),
         scores_(text(texts::kScores)),
+        typed_answer_("%d\n"),
         output_(output),
         input_(input, &output_) {}
 
@@ -65,10 +87,23 @@ class ConsoleGame {
   // input or once the output has failed. (A result rather than an optional:
   // GCC builds an optional in memory and reads it back at a stall, which
   // costs a tenth of a turn.)
-  ReadResult ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers = {});
+  // Where the computer answers (`computer_answer`), writes the prompt and
+  // then the answer as if typed, with its line end.
+  ReadResult ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers = {},
+                 std::optional<std::int32_t> computer_answer = std::nullopt);
   // One turn, from showing the board to the score lines. False when the game
   // must stop for want of input or output.
   bool playTurn(GameState& game);
+  Seat& seatOf(Player player) {
+    return computer_seat_ && settings_.computer == player ? static_cast<Seat&>(*computer_seat_)
+                                                          : person_seat_;
+  }
+  // The hint line, on the line after the board; the prompt's own line end
+  // ends it.
+  void writeHint(const GameState& game, const Solution& solution);
+  // Notes a person's move that gave up points against best play.
+  void review(const Solution& before, std::int32_t number, std::int64_t obtained);
+  void writeReview();
   void writeResult(const GameResult& result);
   void write(const Text& text) { output_.write(texts_[text]); }
   void writeFormatted(FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
@@ -85,14 +120,34 @@ class ConsoleGame {
   void endOpenLineOnTerminal(ReadStatus answer, bool question_ends_line);
   RunOutcome stop(RunOutcome outcome);
 
+  // A person's move that gave up points.
+  struct Loss {
+    std::int64_t move = 0;  // counted over the game from 1
+    std::int32_t taken = 0;
+    std::int32_t best = 0;
+    std::int64_t points = 0;
+  };
+  // The review shows this many moves, and then how many more: a game of
+  // endless answers keeps constant memory.
+  static constexpr std::size_t kMaxReviewed = 10;
+
   TextForms texts_;
   CursorAtEndOfInput cursor_at_end_of_input_;
+  GameSettings settings_;
   // Written every turn.
   FormatPattern first_prompt_;
   FormatPattern second_prompt_;
   FormatPattern scores_;
+  FormatPattern typed_answer_;
   OutputBuffer output_;
   ByteReader input_;
+  // Made once the seed is known, where the computer plays or hints are on.
+  std::unique_ptr<Solver> solver_;
+  PersonSeat person_seat_;
+  std::optional<ComputerSeat> computer_seat_;
+  std::int64_t moves_made_ = 0;
+  std::array<Loss, kMaxReviewed> losses_{};
+  std::int64_t loss_count_ = 0;
 };
 
 }  // namespace pelsor

@@ -13,7 +13,7 @@ TextForms::TextForms(Encoding encoding) {
 std::optional<TextForms> TextForms::convert(const Converter& converter) {
   // Everything the board and the numbers are drawn with must come out as
   // the same bytes, since they are written without conversion.
-  static constexpr std::string_view kAscii = " +-0123456789\n";
+  static constexpr std::string_view kAscii = " +-0123456789:\n";
   if (converter(kAscii) != kAscii) return std::nullopt;
 
   // Each piece between two "%d" is converted on its own, so that a number

@@ -108,6 +108,86 @@ inline constexpr Text kClosing{13,
     "press any key",
     "press any key"};
 
+// Before a person's move, when hints are on; the numbers of the mover's
+// line follow, each with the margin it leads to. "Hint".
+inline constexpr Text kHint{14,
+    "\x83\x71\x83\x93\x83\x67",
+    "ヒント"};
+
+// In a hint, after a number that stands more than once in the line:
+// "(the %d-th)".
+inline constexpr Text kHintOrdinal{15,
+    "(%d\x94\xd4\x96\xda)",
+    "(%d番目)"};
+
+// After the final scores, when hints are on: "Review:".
+inline constexpr Text kReviewHeading{16,
+    "\x90\x55\x82\xe8\x95\xd4\x82\xe8:\n",
+    "振り返り:\n"};
+
+// A review line: "Move %d: took %d", ...
+inline constexpr Text kReviewMove{17,
+    "%d\x8e\xe8\x96\xda: %d\x82\xf0\x8e\xe6\x82\xc1\x82\xbd",
+    "%d手目: %dを取った"};
+
+// ... "best was %d (%d points lost)".
+inline constexpr Text kReviewBest{18,
+    " \x8d\xc5\x91\x50\x82\xcd%d (%d\x93\x5f\x91\xb9)\n",
+    " 最善は%d (%d点損)\n"};
+
+// "Review: no move lost points."
+inline constexpr Text kReviewNoLoss{19,
+    "\x90\x55\x82\xe8\x95\xd4\x82\xe8: \x93\x5f\x82\xf0\x8e\xb8\x82\xc1\x82\xbd\x8e\xe8\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n",
+    "振り返り: 点を失った手はありません\n"};
+
+// After the review's first lines: "and %d more moves".
+inline constexpr Text kReviewMore{20,
+    "\x82\xd9\x82\xa9%d\x8e\xe8\n",
+    "ほか%d手\n"};
+
+// What --help shows.
+inline constexpr Text kHelp{21,
+    "\x8e\x67\x82\xa2\x95\xfb: pelsor [\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93]\n"
+    "Usage: pelsor [OPTION]...\n"
+    "\x90\x94\x82\xf0\x8e\xe6\x82\xe8\x8d\x87\x82\xa4\x83\x51\x81\x5b\x83\x80\x81\x42\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xaa\x82\xc8\x82\xaf\x82\xea\x82\xce\x93\xf1\x90\x6c\x82\xc5\x88\xea\x82\xc2\x82\xcc\x83\x4c\x81\x5b\x83\x7b\x81\x5b\x83\x68\x82\xf0\x8e\x67\x82\xa4\x81\x42\n"
+    "A number-taking game; with no option, for two players at one keyboard.\n"
+    "\n"
+    "  --computer=first|second  \x83\x52\x83\x93\x83\x73\x83\x85\x81\x5b\x83\x5e\x81\x5b\x82\xaa\x90\xe6\x8d\x73\x82\xa9\x8c\xe3\x8d\x55\x82\xf0\x8e\xf3\x82\xaf\x8e\x9d\x82\xc2\n"
+    "                           the computer plays first or second\n"
+    "  --level=random|greedy|perfect\n"
+    "                           \x83\x52\x83\x93\x83\x73\x83\x85\x81\x5b\x83\x5e\x81\x5b\x82\xcc\x8b\xad\x82\xb3: \x82\xc5\x82\xbd\x82\xe7\x82\xdf\x81\x41\x96\xda\x90\xe6\x82\xcc\x8d\xc5\x91\xe5\x81\x41\n"
+    "                           \x8d\xc5\x91\x50 (\x8a\xf9\x92\xe8\x82\xcd perfect)\n"
+    "                           its strength: by chance, the largest number,\n"
+    "                           best play (default: perfect)\n"
+    "  --hint                   \x8e\xe8\x94\xd4\x82\xb2\x82\xc6\x82\xc9\x8e\xe6\x82\xea\x82\xe9\x90\x94\x82\xc6\x8d\xc5\x91\x50\x82\xcc\x8d\xb7\x82\xf0\x8e\xa6\x82\xb5\x81\x41\x8d\xc5\x8c\xe3\x82\xc9\x90\x55\x82\xe8\x95\xd4\x82\xe9\n"
+    "                           show each number's margin under best play before\n"
+    "                           every move, and review the moves at the end\n"
+    "  --solve                  \x95\x57\x8f\x80\x93\xfc\x97\xcd\x82\xcc\x8e\xed\x82\xb2\x82\xc6\x82\xc9\x81\x75\x8e\xed \x8d\xb7\x81\x76\x82\xf0\x88\xea\x8d\x73\x82\xb8\x82\xc2\x8f\x91\x82\xad\n"
+    "                           for each seed read, write \x22SEED MARGIN\x22: the first\n"
+    "                           player's margin under best play; play no game\n"
+    "  --help                   \x82\xb1\x82\xcc\x90\xe0\x96\xbe\x82\xf0\x95\x5c\x8e\xa6\x82\xb7\x82\xe9 / show this help\n"
+    "  --version                \x94\xc5\x82\xf0\x95\x5c\x8e\xa6\x82\xb7\x82\xe9 / show the version\n",
+    "使い方: pelsor [オプション]\n"
+    "Usage: pelsor [OPTION]...\n"
+    "数を取り合うゲーム。オプションがなければ二人で一つのキーボードを使う。\n"
+    "A number-taking game; with no option, for two players at one keyboard.\n"
+    "\n"
+    "  --computer=first|second  コンピューターが先行か後攻を受け持つ\n"
+    "                           the computer plays first or second\n"
+    "  --level=random|greedy|perfect\n"
+    "                           コンピューターの強さ: でたらめ、目先の最大、\n"
+    "                           最善 (既定は perfect)\n"
+    "                           its strength: by chance, the largest number,\n"
+    "                           best play (default: perfect)\n"
+    "  --hint                   手番ごとに取れる数と最善の差を示し、最後に振り返る\n"
+    "                           show each number's margin under best play before\n"
+    "                           every move, and review the moves at the end\n"
+    "  --solve                  標準入力の種ごとに「種 差」を一行ずつ書く\n"
+    "                           for each seed read, write \"SEED MARGIN\": the first\n"
+    "                           player's margin under best play; play no game\n"
+    "  --help                   この説明を表示する / show this help\n"
+    "  --version                版を表示する / show the version\n"};
+
 // clang-format on
 
 // Every text above, for checks that must cover them all.
@@ -126,6 +206,14 @@ inline constexpr const Text* kAll[] = {
     &kDraw,
     &kScores,
     &kClosing,
+    &kHint,
+    &kHintOrdinal,
+    &kReviewHeading,
+    &kReviewMove,
+    &kReviewBest,
+    &kReviewNoLoss,
+    &kReviewMore,
+    &kHelp,
 };
 
 // Every entry's index is its place.

@@ -27,6 +27,10 @@ class StandardStreams {
   // waits.
   virtual ByteSink& output() = 0;
 
+  // Writes to standard error, bytes as they are but for each "\n" as the
+  // system's line end. For the messages in ASCII that say what went wrong.
+  virtual ByteSink& errors() = 0;
+
   // The texts in the form that output() shows.
   virtual TextForms texts() const = 0;
 

@@ -142,6 +142,7 @@ class PosixStandardStreams : public StandardStreams {
  public:
   ByteSource& input() override { return input_; }
   ByteSink& output() override { return output_; }
+  ByteSink& errors() override { return errors_; }
   TextForms texts() const override {
     return terminal_ ? terminalTexts() : TextForms(Encoding::ShiftJis);
   }
@@ -161,6 +162,7 @@ class PosixStandardStreams : public StandardStreams {
   // Typing on the terminal that shows the game is echoed on its screen.
   FileDescriptorSource input_{STDIN_FILENO, (terminal_ && isatty(STDIN_FILENO) == 1)};
   FileDescriptorSink output_{STDOUT_FILENO};
+  FileDescriptorSink errors_{STDERR_FILENO};
 };
 
 }  // namespace

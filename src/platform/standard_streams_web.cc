@@ -59,6 +59,8 @@ class WebStandardStreams : public StandardStreams {
 
   ByteSource& input() override { return input_; }
   ByteSink& output() override { return output_; }
+  // The page shows the messages in its terminal.
+  ByteSink& errors() override { return output_; }
   TextForms texts() const override { return TextForms(Encoding::Utf8); }
   // The terminal's Ctrl-D moves nothing, as on a POSIX terminal.
   CursorAtEndOfInput cursorAtEndOfInput() const override {

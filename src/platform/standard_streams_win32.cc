@@ -138,10 +138,13 @@ class WindowsStandardStreams : public StandardStreams {
         console_(isConsole(output_handle_)),
         file_sink_(output_handle_),
         console_sink_(output_handle_),
-        output_(console_ ? static_cast<ByteSink&>(console_sink_) : file_sink_) {}
+        output_(console_ ? static_cast<ByteSink&>(console_sink_) : file_sink_),
+        error_sink_(GetStdHandle(STD_ERROR_HANDLE)),
+        errors_(error_sink_) {}
 
   ByteSource& input() override { return input_; }
   ByteSink& output() override { return output_; }
+  ByteSink& errors() override { return errors_; }
   TextForms texts() const override {
     return TextForms(console_ ? Encoding::Utf8 : Encoding::ShiftJis);
   }
@@ -173,6 +176,8 @@ class WindowsStandardStreams : public StandardStreams {
   HandleSink file_sink_;
   ConsoleSink console_sink_;
   CrlfSink output_;
+  HandleSink error_sink_;
+  CrlfSink errors_;
 };
 
 }  // namespace

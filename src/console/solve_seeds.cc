@@ -1,0 +1,119 @@
+#include "console/solve_seeds.h"
+
+#include <cstdint>
+#include <string>
+
+#include "console/command_line.h"
+#include "console/format_pattern.h"
+#include "model/board.h"
+#include "model/random_source.h"
+#include "model/solver.h"
+
+namespace pelsor {
+
+namespace {
+
+bool isWhiteSpace(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
+         byte == '\r';
+}
+
+// The most bytes of a token that a message names.
+constexpr std::size_t kShownToken = 40;
+
+struct Token {
+  bool found = false;  // false at the end of input
+  bool number = false;
+  std::int32_t value = 0;
+  std::string shown;  // its first bytes, for a message
+  bool longer = false;
+};
+
+// The next token, read in constant memory however long it is.
+Token nextToken(ByteReader& input) {
+  Token token;
+  std::uint32_t value = 0;
+  bool negative = false;
+  bool digits = false;
+  bool well_formed = true;
+  std::size_t length = 0;
+  for (;;) {
+    const std::string_view bytes = input.available();
+    if (bytes.empty()) return token;
+    std::size_t at = 0;
+    while (at < bytes.size() && isWhiteSpace(bytes[at])) ++at;
+    input.consume(at);
+    if (at < bytes.size()) break;
+  }
+  token.found = true;
+  for (;;) {
+    const std::string_view bytes = input.available();
+    if (bytes.empty()) break;
+    std::size_t used = 0;
+    for (; used < bytes.size() && !isWhiteSpace(bytes[used]); ++used, ++length) {
+      const char byte = bytes[used];
+      if (token.shown.size() < kShownToken) {
+        token.shown += byte;
+      } else {
+        token.longer = true;
+      }
+      if (length == 0 && (byte == '+' || byte == '-')) {
+        negative = byte == '-';
+      } else if (byte >= '0' && byte <= '9') {
+        digits = true;
+        value = value * 10U + static_cast<std::uint32_t>(byte - '0');
+      } else {
+        well_formed = false;
+      }
+    }
+    input.consume(used);
+    if (used < bytes.size()) break;  // white space ends the token
+  }
+  token.number = token.found && well_formed && digits;
+  token.value = static_cast<std::int32_t>(negative ? 0U - value : value);
+  return token;
+}
+
+}  // namespace
+
+int exitStatus(SolveOutcome outcome) {
+  switch (outcome) {
+    case SolveOutcome::Solved:
+      return 0;
+    case SolveOutcome::SomeSkipped:
+      return kExitSomeSkipped;
+    case SolveOutcome::OutputFailed:
+      return 2;
+  }
+  return 2;
+}
+
+SolveOutcome solveSeeds(ByteSource& input, ByteSink& output, ByteSink& errors) {
+  OutputBuffer out(output);
+  ByteReader reader(input, &out);
+  Solver solver;
+  FormatPattern line("%d %d\n");
+  bool skipped = false;
+  for (;;) {
+    const Token token = nextToken(reader);
+    if (!token.found || out.failed()) break;
+    if (!token.number) {
+      out.flush();
+      std::string message =
+          "pelsor: not a seed, skipped: '" + shownSafely(token.shown, kShownToken);
+      if (token.longer) message += "...";
+      message += "'\n";
+      errors.write(message);
+      skipped = true;
+      continue;
+    }
+    RandomSource random(token.value);
+    const std::int32_t margin = solver.solveDeal(dealBoard(random));
+    out.writeWith(line.maxSize(), [&](char* at) { return line.fill(at, {token.value, margin}); });
+  }
+  out.flush();
+  if (out.failed()) return SolveOutcome::OutputFailed;
+  return skipped ? SolveOutcome::SomeSkipped : SolveOutcome::Solved;
+}
+
+}  // namespace pelsor

@@ -1,0 +1,42 @@
+// The computer as a player: which number it takes, at one of three levels.
+// Every level is deterministic: the one that plays by chance draws from a
+// RandomSource seeded with the deal's seed, so the same seed and the same
+// answers give the same game.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "model/game_state.h"
+#include "model/random_source.h"
+#include "model/solver.h"
+
+namespace pelsor {
+
+enum class Level {
+  Random,   // any number of its line, by chance
+  Greedy,   // the largest number of its line, blind to what follows
+  Perfect,  // a number of the best margin under best play
+};
+
+// The level's name on the command line, and back.
+std::string_view levelName(Level level);
+std::optional<Level> levelNamed(std::string_view name);
+
+class ComputerPlayer {
+ public:
+  // `seed` is the deal's: the Random level's chances come from it.
+  ComputerPlayer(Level level, std::int32_t seed) : level_(level), chances_(seed) {}
+
+  // The line index of the cell it takes.
+  // REQUIRES: the game is not over (the mover's line holds a number).
+  int chooseIndex(const GameState& game, Solver& solver);
+
+ private:
+  Level level_;
+  RandomSource chances_;
+};
+
+}  // namespace pelsor
