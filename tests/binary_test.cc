@@ -34,7 +34,9 @@ constexpr bool kSanitized = false;
 
 TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
   for (const testing::Transcript& t : testing::kTranscripts) {
-    const auto result = runProgram(kBinary, testing::readDataFile(std::string(t.name) + ".in"), 5s);
+    testing::Command command = kBinary;
+    for (const std::string& argument : testing::readArguments(t.name)) command.push_back(argument);
+    const auto result = runProgram(command, testing::readDataFile(std::string(t.name) + ".in"), 5s);
     EXPECT_FALSE(result.timed_out) << t.name;
     EXPECT_EQ(result.out, testing::readDataFile(std::string(t.name) + ".out")) << t.name;
     EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
@@ -58,6 +60,57 @@ TEST(BinaryTest, WriteErrorsEndTheProgram) {
       EXPECT_EQ(result.exit_status, 2);
       EXPECT_EQ(result.err, message);
     }
+  }
+}
+
+// The command line as the program takes it: what it writes where, and how
+// it exits. A wrong one writes nothing to standard output and reads no
+// input.
+TEST(BinaryTest, CommandLines) {
+  const std::string help(texts::kHelp.shift_jis);
+  const std::string usage = "\nTry 'pelsor --help' for more information.\n";
+  struct Case {
+    testing::Command arguments;
+    std::string input;
+    int exit_status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--help"}, "", 0, help, ""},
+      {{"--version"}, "", 0, "pelsor " PELSOR_VERSION "\n", ""},
+      {{"--computer=first", "--help"}, "", 0, help, ""},
+      {{"--bogus"}, "1\n", 2, "", "pelsor: unknown option '--bogus'" + usage},
+      {{"--computer"},
+       "1\n",
+       2,
+       "",
+       "pelsor: option '--computer' needs a value: first or second" + usage},
+      {{"--level=hard"},
+       "1\n",
+       2,
+       "",
+       "pelsor: unknown value 'hard' for '--level': random, greedy or perfect" + usage},
+      {{"--solve", "--computer", "second"},
+       "1\n",
+       2,
+       "",
+       "pelsor: '--solve' plays no game, so it takes no '--computer'" + usage},
+      {{"--solve"},
+       "0 -1 32767 32768 2147483647 -2147483648\n",
+       0,
+       "0 8\n-1 14\n32767 14\n32768 8\n2147483647 14\n-2147483648 8\n",
+       ""},
+      {{"--solve"}, "1 one 2\n", 1, "1 5\n2 13\n", "pelsor: not a seed, skipped: 'one'\n"},
+  };
+  for (const Case& c : cases) {
+    testing::Command command = kBinary;
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = runProgram(command, c.input, 5s);
+    EXPECT_FALSE(result.timed_out) << c.arguments[0];
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.arguments[0];
+    EXPECT_EQ(result.out, c.out) << c.arguments[0];
+    EXPECT_EQ(result.err, c.err) << c.arguments[0];
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/command_line.h"
 #include "console/memory_stream.h"
 #include "test_data.h"
 
@@ -20,10 +21,10 @@ constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
 
 Played play(std::string_view input, std::size_t chunk = kWhole,
             Encoding encoding = Encoding::ShiftJis,
-            CursorAtEndOfInput cursor = CursorAtEndOfInput::OnNewLine) {
+            CursorAtEndOfInput cursor = CursorAtEndOfInput::OnNewLine, GameSettings settings = {}) {
   StringSource source(input, chunk);
   StringSink sink;
-  ConsoleGame game(source, sink, TextForms(encoding), cursor);
+  ConsoleGame game(source, sink, TextForms(encoding), cursor, settings);
   const int status = exitStatus(game.run());
   return {sink.data(), status};
 }
@@ -33,9 +34,15 @@ TEST(ConsoleGameTest, GoldenTranscripts) {
     const std::string input = testing::readDataFile(std::string(t.name) + ".in");
     const std::string expected = testing::readDataFile(std::string(t.name) + ".out");
     ASSERT_FALSE(expected.empty()) << t.name;
+    const std::vector<std::string> arguments = testing::readArguments(t.name);
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    const ParsedCommandLine parsed = parseCommandLine(views);
+    ASSERT_TRUE(parsed.ok()) << t.name << ": " << parsed.error;
     for (std::size_t chunk : {kWhole, std::size_t{1}}) {
-      const Played played = play(input, chunk);
-      EXPECT_EQ(played.output, expected) << t.name << ", chunk " << chunk;
+      const Played played = play(input, chunk, Encoding::ShiftJis, CursorAtEndOfInput::OnNewLine,
+                                 parsed.command_line.game);
+      EXPECT_EQ(played.output, expected)
+          << t.name << (chunk == kWhole ? ", the whole input at once" : ", a byte a read");
       EXPECT_EQ(played.exit_status, t.exit_status) << t.name;
     }
   }
@@ -212,6 +219,27 @@ TEST(ConsoleGameTest, WriteFailureEndsTheGame) {
     EXPECT_LT(source.reads(), 10) << capacity;
     EXPECT_LE(sink.data().size(), capacity);
   }
+}
+
+// With hints for two people, each pass (-1) gives up points; the review
+// shows the first ten such moves and counts the rest, so that endless
+// passes keep memory constant.
+TEST(ConsoleGameTest, TheReviewShowsTenMovesAndCountsTheRest) {
+  std::string input = "1\n";
+  for (int i = 0; i < 30; ++i) input += "-1\n";
+  input += "1\n4\n10\n4\n3\n1\n1\nx\n";
+  GameSettings hints;
+  hints.hints = true;
+  const Played played = play(input, kWhole, Encoding::Utf8, CursorAtEndOfInput::OnNewLine, hints);
+  EXPECT_EQ(played.exit_status, kExitFinished);
+  const std::size_t review = played.output.find("振り返り:\n1手目: -1を取った 最善は6 (9点損)\n");
+  ASSERT_NE(review, std::string::npos);
+  EXPECT_TRUE(
+      played.output.ends_with("10手目: -1を取った 最善は10 (9点損)\nほか26手\n\npress any key"));
+  // Before each move, the hint under the board, and the prompt on the next
+  // line.
+  EXPECT_NE(played.output.find("  2  3  4  6\nヒント 6:+5 2:+1 1:-7\n先行(横):"),
+            std::string::npos);
 }
 
 // The exit statuses that the manual page promises, as numbers.

@@ -4,7 +4,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace pelsor::testing {
 
@@ -17,19 +19,34 @@ inline std::string readDataFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Each transcript: NAME.in is typed, NAME.out is the exact output.
+// The program's arguments for a transcript: NAME.args, one a line, where
+// there is one; none otherwise.
+inline std::vector<std::string> readArguments(const std::string& name) {
+  std::vector<std::string> arguments;
+  std::istringstream lines(readDataFile(name + ".args"));
+  for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+  return arguments;
+}
+
+// Each transcript: NAME.in is typed, NAME.out is the exact output, NAME.args
+// holds the arguments where there are any.
 struct Transcript {
   const char* name;
   int exit_status;
+  const char* shows;
 };
 
 inline constexpr Transcript kTranscripts[] = {
-    {"seed1", 0},        // First wins by 6, no ordinal question
-    {"seed0", 1},        // two ordinal questions, then the input ends
-    {"draw", 0},         // equal scores
-    {"second_wins", 0},  // Second wins; blank lines before the closing answer
-    {"refusals", 0},     // non-numbers at every question, refusals, -1 and 0 taken
-    {"negative", 0},     // forty -1 takes: both scores end below zero
+    {"seed1", 0, "First wins by 6, no ordinal question"},
+    {"seed0", 1, "two ordinal questions, then the input ends"},
+    {"draw", 0, "equal scores"},
+    {"second_wins", 0, "Second wins; blank lines before the closing answer"},
+    {"refusals", 0, "non-numbers at every question, refusals, -1 and 0 taken"},
+    {"negative", 0, "forty -1 takes: both scores end below zero"},
+    {"ends_on_second", 0, "Second's -1 empties First's row: the result on Second's line"},
+    {"computer_first", 0, "the computer (perfect) first, a refusal of the person's"},
+    {"computer_second", 0, "the computer (random) second, answering an ordinal question"},
+    {"hint", 0, "hints, the person's ordinal questions, the review of two moves"},
 };
 
 }  // namespace pelsor::testing

@@ -63,8 +63,12 @@ std::string withCrlf(const std::string& text) {
 
 TEST_F(WindowsProgramTest, GoldenTranscriptsWithCrlfLineEnds) {
   for (const testing::Transcript& t : testing::kTranscripts) {
+    testing::Command with_arguments = command();
+    for (const std::string& argument : testing::readArguments(t.name)) {
+      with_arguments.push_back(argument);
+    }
     const auto result =
-        runProgram(command(), testing::readDataFile(std::string(t.name) + ".in"), kStartLimit);
+        runProgram(with_arguments, testing::readDataFile(std::string(t.name) + ".in"), kStartLimit);
     EXPECT_FALSE(result.timed_out) << t.name;
     EXPECT_EQ(result.out, withCrlf(testing::readDataFile(std::string(t.name) + ".out"))) << t.name;
     EXPECT_EQ(result.exit_status, t.exit_status) << t.name;

@@ -71,8 +71,10 @@ bool ConsoleGame::playTurn(GameState& game) {
   Seat& seat = seatOf(game.mover());
   const bool hinted = settings_.hints && seat.isPerson();
   Solution before;
+  std::optional<GameState> before_move;
   if (hinted) {
     before = solver_->solve(game);
+    before_move = game;
     writeHint(game, before);
   }
   const ReadResult number =
@@ -99,10 +101,13 @@ bool ConsoleGame::playTurn(GameState& game) {
   if (taken >= 0) {
     game.takeCell(taken);
     ++moves_made_;
-    // What the move made sure of: the number taken, less what the other
-    // player can make sure of from here.
-    if (hinted)
-      review(before, number.value, std::int64_t{number.value} - solver_->solve(game).margin);
+    if (hinted) {
+      // What the move made sure of: the number taken, less what the other
+      // player can make sure of from here.
+      const std::int64_t obtained = std::int64_t{number.value} - solver_->solve(game).margin;
+      const int ordinal = matches.size() > 1 ? ordinalOf(*before_move, number.value, taken) : 0;
+      review(*before_move, before, number.value, ordinal, obtained);
+    }
   }
 
   if (game.endTurn()) writeResult(game.result());
@@ -110,30 +115,44 @@ bool ConsoleGame::playTurn(GameState& game) {
   return true;
 }
 
+int ConsoleGame::ordinalOf(const GameState& game, std::int32_t number, int index) {
+  const MatchList matches = game.findMatches(number);
+  if (matches.size() < 2) return 0;
+  for (int position = 0; position < matches.size(); ++position) {
+    if (matches[position] == index) return position + 1;
+  }
+  return 0;
+}
+
+void ConsoleGame::writeNumberAndOrdinal(FormatPattern& number_pattern, std::int32_t number,
+                                        int ordinal) {
+  writeFormatted(number_pattern, {number});
+  if (ordinal > 0) {
+    FormatPattern place(text(texts::kHintOrdinal));
+    writeFormatted(place, {ordinal});
+  }
+}
+
 void ConsoleGame::writeHint(const GameState& game, const Solution& solution) {
   write(texts::kHint);
   FormatPattern number(" %d");
-  FormatPattern ordinal(text(texts::kHintOrdinal));
   FormatPattern gain(":+%d");
   FormatPattern loss(":%d");
   for (const MoveMargin& move : solution) {
-    writeFormatted(number, {move.number});
-    const MatchList matches = game.findMatches(move.number);
-    if (matches.size() > 1) {
-      for (int position = 0; position < matches.size(); ++position) {
-        if (matches[position] == move.index) writeFormatted(ordinal, {position + 1});
-      }
-    }
+    writeNumberAndOrdinal(number, move.number, ordinalOf(game, move.number, move.index));
     writeFormatted(move.margin > 0 ? gain : loss, {move.margin});
   }
 }
 
-void ConsoleGame::review(const Solution& before, std::int32_t number, std::int64_t obtained) {
+void ConsoleGame::review(const GameState& before_move, const Solution& before, std::int32_t number,
+                         int ordinal, std::int64_t obtained) {
   const std::int64_t lost = before.margin - obtained;
   if (lost <= 0) return;
-  if (static_cast<std::size_t>(loss_count_) < kMaxReviewed) {
-    losses_[static_cast<std::size_t>(loss_count_)] = {moves_made_, number, before.moves[0].number,
-                                                      lost};
+  if (loss_count_ < static_cast<std::int64_t>(kMaxReviewed)) {
+    const MoveMargin& best = before.moves[0];
+    losses_[static_cast<std::size_t>(loss_count_)] = {
+        moves_made_, number, ordinal, best.number, ordinalOf(before_move, best.number, best.index),
+        lost};
   }
   ++loss_count_;
 }
@@ -147,16 +166,23 @@ void ConsoleGame::writeReview() {
   write(texts::kReviewHeading);
   FormatPattern move(text(texts::kReviewMove));
   FormatPattern best(text(texts::kReviewBest));
-  const auto shown = static_cast<std::size_t>(
-      std::min<std::int64_t>(loss_count_, static_cast<std::int64_t>(kMaxReviewed)));
-  for (std::size_t at = 0; at < shown; ++at) {
-    const Loss& loss = losses_[at];
+  FormatPattern lost(text(texts::kReviewLost));
+  const auto shown = std::min(loss_count_, static_cast<std::int64_t>(kMaxReviewed));
+  for (std::int64_t at = 0; at < shown; ++at) {
+    const Loss& loss = losses_[static_cast<std::size_t>(at)];
+    // The number of the move and the number taken share a pattern; the
+    // taken number's place follows it.
     writeFormatted(move, {loss.move, loss.taken});
-    writeFormatted(best, {loss.best, loss.points});
+    if (loss.taken_ordinal > 0) {
+      FormatPattern place(text(texts::kHintOrdinal));
+      writeFormatted(place, {loss.taken_ordinal});
+    }
+    writeNumberAndOrdinal(best, loss.best, loss.best_ordinal);
+    writeFormatted(lost, {loss.points});
   }
-  if (loss_count_ > static_cast<std::int64_t>(shown)) {
+  if (loss_count_ > shown) {
     FormatPattern more(text(texts::kReviewMore));
-    writeFormatted(more, {loss_count_ - static_cast<std::int64_t>(shown)});
+    writeFormatted(more, {loss_count_ - shown});
   }
   output_.write(texts::kLineEnd);
 }

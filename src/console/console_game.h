@@ -101,8 +101,15 @@ class ConsoleGame {
   // The hint line, on the line after the board; the prompt's own line end
   // ends it.
   void writeHint(const GameState& game, const Solution& solution);
-  // Notes a person's move that gave up points against best play.
-  void review(const Solution& before, std::int32_t number, std::int64_t obtained);
+  // Notes a person's move that gave up points against best play: the move
+  // took `number` (at `ordinal` among its matches, 0 where it stood once)
+  // and made sure of `obtained`.
+  void review(const GameState& before_move, const Solution& before, std::int32_t number,
+              int ordinal, std::int64_t obtained);
+  // A number's place among the cells of the mover's line that hold it,
+  // from 1; 0 where it stands there once.
+  static int ordinalOf(const GameState& game, std::int32_t number, int index);
+  void writeNumberAndOrdinal(FormatPattern& number_pattern, std::int32_t number, int ordinal);
   void writeReview();
   void writeResult(const GameResult& result);
   void write(const Text& text) { output_.write(texts_[text]); }
@@ -124,7 +131,9 @@ class ConsoleGame {
   struct Loss {
     std::int64_t move = 0;  // counted over the game from 1
     std::int32_t taken = 0;
+    int taken_ordinal = 0;
     std::int32_t best = 0;
+    int best_ordinal = 0;
     std::int64_t points = 0;
   };
   // The review shows this many moves, and then how many more: a game of

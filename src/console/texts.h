@@ -125,28 +125,33 @@ inline constexpr Text kReviewHeading{16,
     "\x90\x55\x82\xe8\x95\xd4\x82\xe8:\n",
     "振り返り:\n"};
 
-// A review line: "Move %d: took %d", ...
+// A review line: "Move %d: %d", ...
 inline constexpr Text kReviewMove{17,
-    "%d\x8e\xe8\x96\xda: %d\x82\xf0\x8e\xe6\x82\xc1\x82\xbd",
-    "%d手目: %dを取った"};
+    "%d\x8e\xe8\x96\xda: %d",
+    "%d手目: %d"};
 
-// ... "best was %d (%d points lost)".
+// ... "taken; the best was %d", ...
 inline constexpr Text kReviewBest{18,
-    " \x8d\xc5\x91\x50\x82\xcd%d (%d\x93\x5f\x91\xb9)\n",
-    " 最善は%d (%d点損)\n"};
+    "\x82\xf0\x8e\xe6\x82\xc1\x82\xbd \x8d\xc5\x91\x50\x82\xcd%d",
+    "を取った 最善は%d"};
+
+// ... "(%d points lost)".
+inline constexpr Text kReviewLost{19,
+    " (%d\x93\x5f\x91\xb9)\n",
+    " (%d点損)\n"};
 
 // "Review: no move lost points."
-inline constexpr Text kReviewNoLoss{19,
+inline constexpr Text kReviewNoLoss{20,
     "\x90\x55\x82\xe8\x95\xd4\x82\xe8: \x93\x5f\x82\xf0\x8e\xb8\x82\xc1\x82\xbd\x8e\xe8\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n",
     "振り返り: 点を失った手はありません\n"};
 
 // After the review's first lines: "and %d more moves".
-inline constexpr Text kReviewMore{20,
+inline constexpr Text kReviewMore{21,
     "\x82\xd9\x82\xa9%d\x8e\xe8\n",
     "ほか%d手\n"};
 
 // What --help shows.
-inline constexpr Text kHelp{21,
+inline constexpr Text kHelp{22,
     "\x8e\x67\x82\xa2\x95\xfb: pelsor [\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93]\n"
     "Usage: pelsor [OPTION]...\n"
     "\x90\x94\x82\xf0\x8e\xe6\x82\xe8\x8d\x87\x82\xa4\x83\x51\x81\x5b\x83\x80\x81\x42\x83\x49\x83\x76\x83\x56\x83\x87\x83\x93\x82\xaa\x82\xc8\x82\xaf\x82\xea\x82\xce\x93\xf1\x90\x6c\x82\xc5\x88\xea\x82\xc2\x82\xcc\x83\x4c\x81\x5b\x83\x7b\x81\x5b\x83\x68\x82\xf0\x8e\x67\x82\xa4\x81\x42\n"
@@ -211,6 +216,7 @@ inline constexpr const Text* kAll[] = {
     &kReviewHeading,
     &kReviewMove,
     &kReviewBest,
+    &kReviewLost,
     &kReviewNoLoss,
     &kReviewMore,
     &kHelp,
