@@ -1,5 +1,7 @@
-// Plays a whole game from arbitrary bytes: it must end, and write at most a
-// bounded amount per byte of input (every question consumes input).
+// Plays a whole game from arbitrary bytes, with or without the computer in
+// one seat and hints: it must end, and write at most a bounded amount per
+// byte of input (every question of the person consumes input, and the
+// computer takes a number at each of its moves, fifteen at most).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,17 +19,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pelsor::CursorAtEndOfInput cursor = data[0] & 0x40
                                                 ? pelsor::CursorAtEndOfInput::AfterQuestion
                                                 : pelsor::CursorAtEndOfInput::OnNewLine;
+  // The first byte's other bits: 0x20 the computer plays, 0x10 in the second
+  // seat, 0x08 hints on; its level from the low bits.
+  pelsor::GameSettings settings;
+  if (data[0] & 0x20) {
+    settings.computer = data[0] & 0x10 ? pelsor::Player::Second : pelsor::Player::First;
+    settings.level = static_cast<pelsor::Level>(data[0] % 3);
+  }
+  settings.hints = (data[0] & 0x08) != 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   pelsor::StringSource source(input, chunk);
   pelsor::StringSink sink;
-  pelsor::ConsoleGame game(source, sink, pelsor::TextForms(encoding), cursor);
+  pelsor::ConsoleGame game(source, sink, pelsor::TextForms(encoding), cursor, settings);
   const pelsor::RunOutcome outcome = game.run();
 
   if (outcome == pelsor::RunOutcome::OutputFailed) std::abort();
-  // A turn costs at least two bytes of input ("+1+1...") and writes well
-  // under 200 bytes; the welcome and the last board are written once.
-  if (sink.data().size() > 200 * (input.size() + 1)) std::abort();
+  // A turn of the person costs at least two bytes of input ("+1+1...") and
+  // writes well under 300 bytes, its hint included; the welcome, the last
+  // board, the computer's fifteen moves at most and the review are written
+  // once.
+  if (sink.data().size() > 300 * (input.size() + 1) + 15 * 300 + 1000) std::abort();
   if (source.remaining() != 0 && outcome != pelsor::RunOutcome::Finished) std::abort();
   return 0;
 }
