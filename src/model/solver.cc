@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace pelsor {
 
@@ -165,11 +166,19 @@ Solution Solver::solve(const Board& board, Player mover) {
     solution.moves[static_cast<std::size_t>(solution.move_count++)] = {
         index, values[take.cell], values[take.cell] - margins[take.next]};
   }
-  std::stable_sort(solution.moves.begin(), solution.moves.begin() + solution.move_count,
-                   [](const MoveMargin& a, const MoveMargin& b) {
-                     if (a.margin != b.margin) return a.margin > b.margin;
-                     return a.number > b.number;
-                   });
+  // At most three: an insertion sort, which keeps the line order among
+  // equals.
+  const auto better = [](const MoveMargin& a, const MoveMargin& b) {
+    return a.margin != b.margin ? a.margin > b.margin : a.number > b.number;
+  };
+  for (int at = 1; at < solution.move_count; ++at) {
+    for (int back = at; back > 0 && better(solution.moves[static_cast<std::size_t>(back)],
+                                           solution.moves[static_cast<std::size_t>(back - 1)]);
+         --back) {
+      std::swap(solution.moves[static_cast<std::size_t>(back)],
+                solution.moves[static_cast<std::size_t>(back - 1)]);
+    }
+  }
   return solution;
 }
 
