@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   }
   pelsor::ConsoleGame game(streams->input(), streams->output(), streams->texts(),
                            streams->cursorAtEndOfInput(), command_line.game);
+  game.setComputerPause([&streams] { streams->pauseBeforeComputerAnswer(); });
   const pelsor::RunOutcome outcome = game.run();
   if (outcome == pelsor::RunOutcome::OutputFailed) streams->reportOutputError();
   return pelsor::exitStatus(outcome);

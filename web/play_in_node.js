@@ -5,7 +5,7 @@
 // pipe hands them over, which measures the game alone. Then the end of
 // input. The game's output (UTF-8) goes to standard output.
 //
-//   node play_in_node.js [--typed | --pasted | --piped] BUILD_DIR < answers
+//   node play_in_node.js [--typed | --pasted | --piped] BUILD_DIR [GAME ARGUMENTS] < answers
 
 'use strict';
 
@@ -73,7 +73,7 @@ class Collector {
 // the output (bytes; or, given `write`, nothing: it gets each piece as the
 // game writes it), where in it the game waited for each read, and whether
 // it read the end of input.
-function play(buildDir, input, { pasted = false, piped = false, write = null } = {}) {
+function play(buildDir, input, { pasted = false, piped = false, write = null, args = [] } = {}) {
   const createPelsor = require(path.resolve(buildDir, 'pelsor.js'));
   const read = piped ? pipe(input) : keyboard(input, pasted);
   const output = new Collector();
@@ -82,6 +82,7 @@ function play(buildDir, input, { pasted = false, piped = false, write = null } =
   return new Promise((resolve) => {
     createPelsor({
       wasmBinary: fs.readFileSync(path.join(buildDir, 'pelsor.wasm')),
+      arguments: args,
       page: {
         readLine: async (capacity) => {
           waits.push(output.size);
@@ -98,9 +99,14 @@ function play(buildDir, input, { pasted = false, piped = false, write = null } =
 
 if (require.main === module) {
   const args = process.argv.slice(2);
-  const mode = args[0].startsWith('--') ? args.shift() : '--typed';
+  const mode = ['--typed', '--pasted', '--piped'].includes(args[0]) ? args.shift() : '--typed';
   const options = { pasted: mode === '--pasted', piped: mode === '--piped' };
-  play(args[0], fs.readFileSync(0), { ...options, write: (bytes) => fs.writeSync(1, bytes) });
+  // After the build tree, the game's own arguments.
+  play(args[0], fs.readFileSync(0), {
+    ...options,
+    args: args.slice(1),
+    write: (bytes) => fs.writeSync(1, bytes),
+  });
 }
 
 module.exports = { play };

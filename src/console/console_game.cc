@@ -56,6 +56,10 @@ ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::in
     writeFormatted(prompt, numbers);
     if (output_.failed()) return {ReadStatus::EndOfInput, 0};
     if (computer_answer) {
+      if (computer_pause_) {
+        output_.flush();
+        computer_pause_();
+      }
       writeFormatted(typed_answer_, {*computer_answer});
       return {ReadStatus::Number, *computer_answer};
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -76,6 +77,11 @@ class ConsoleGame {
   ConsoleGame(const ConsoleGame&) = delete;
   ConsoleGame& operator=(const ConsoleGame&) = delete;
 
+  // Called before each answer of the computer is shown, once everything
+  // before it is out: a page pauses there, so that a person can follow the
+  // computer's moves. None by default: the computer answers at once.
+  void setComputerPause(std::function<void()> pause) { computer_pause_ = std::move(pause); }
+
   // Plays the one game. Everything written has been handed to the output
   // when it returns. An answer that is not a number asks the same question
   // again; the end of input stops the game at once.
@@ -143,6 +149,7 @@ class ConsoleGame {
   TextForms texts_;
   CursorAtEndOfInput cursor_at_end_of_input_;
   GameSettings settings_;
+  std::function<void()> computer_pause_;
   // Written every turn.
   FormatPattern first_prompt_;
   FormatPattern second_prompt_;

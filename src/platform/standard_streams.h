@@ -37,6 +37,10 @@ class StandardStreams {
   // Where the cursor stands on the screen when input() ends at a question.
   virtual CursorAtEndOfInput cursorAtEndOfInput() const = 0;
 
+  // Waits a moment before an answer of the computer is shown, where a
+  // person watches the game (the web page); returns at once elsewhere.
+  virtual void pauseBeforeComputerAnswer() {}
+
   // Writes one line on standard error saying why output() failed.
   // REQUIRES: a write to output() has failed.
   virtual void reportOutputError() = 0;

@@ -12,7 +12,9 @@
 //   write(bytes): shows a Uint8Array of UTF-8 text, a view of the game's
 //     memory that is valid during the call only (a copy would cost more than
 //     the rest of a turn);
-//   close(): the game is over (its streams close as the program ends).
+//   close(): the game is over (its streams close as the program ends);
+//   pause(), optional: a promise, resolved when the computer's next answer
+//     may be shown.
 
 #include <emscripten.h>
 
@@ -34,6 +36,12 @@ EM_JS(void, writeToPage, (const char* bytes, int size),
       { Module["page"]["write"](HEAPU8.subarray(bytes, bytes + size)); });
 
 EM_JS(void, closePage, (), { Module["page"]["close"](); });
+
+// The page chooses how long to pause, if at all (not under reduced motion).
+EM_ASYNC_JS(void, pauseOnPage, (), {
+  const pause = Module["page"]["pause"];
+  if (pause) await pause();
+});
 
 class PageSource : public ByteSource {
  public:
@@ -66,6 +74,7 @@ class WebStandardStreams : public StandardStreams {
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return CursorAtEndOfInput::AfterQuestion;
   }
+  void pauseBeforeComputerAnswer() override { pauseOnPage(); }
   // Showing text on the page cannot fail.
   void reportOutputError() override {}
 

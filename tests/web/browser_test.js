@@ -16,7 +16,7 @@ const os = require('os');
 const path = require('path');
 const { play } = require('../../web/play_in_node.js');
 const { columnsOf, nextTabStop } = require('../../web/terminal.js');
-const { shownOnThePage, transcriptNames } = require('./transcripts.js');
+const { shownOnThePage, transcriptArguments, transcriptNames } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
 if (!chromium || !fs.existsSync(chromium)) {
@@ -91,14 +91,40 @@ async function statusText(page) {
 // transcript's Shift_JIS bytes.
 async function loadTranscript(name) {
   const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
-  const { output, waits, readTheEnd } = await play(buildDir, input);
+  const args = transcriptArguments(dataDir, name);
+  const { output, waits, readTheEnd } = await play(buildDir, input, { args });
   const text = new TextDecoder('utf-8').decode(output);
   assert.strictEqual(text, shownOnThePage(dataDir, name, readTheEnd), `${name} under Node.js`);
   const lines = input.toString('utf8').split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   // The output up to each wait, as UTF-8 text.
   const before = waits.map((at) => new TextDecoder('utf-8').decode(output.subarray(0, at)));
-  return { lines, before, text, readTheEnd };
+  return { lines, before, text, readTheEnd, args };
+}
+
+// Chooses on the page the players, level and hints that the game's
+// arguments name, and starts a new game with them, giving up the one that
+// started on load.
+async function chooseOnThePage(page, args) {
+  const value = (name) => {
+    const at = args.findIndex((arg) => arg === name || arg.startsWith(`${name}=`));
+    if (at === -1) return null;
+    return args[at].includes('=') ? args[at].slice(name.length + 1) : args[at + 1];
+  };
+  await page.select('#players', value('--computer') || 'two');
+  if (value('--computer')) await page.select('#level', value('--level') || 'perfect');
+  const hint = await page.$eval('#hint', (box) => box.checked);
+  if (hint !== args.includes('--hint')) await page.click('#hint');
+  // The game that started on load is under way: the page asks first.
+  const asked = new Promise((resolve) =>
+    page.once('dialog', async (dialog) => {
+      await dialog.accept();
+      resolve(dialog.message());
+    }),
+  );
+  await page.click('#new-game');
+  assert.match(await asked, /新しいゲーム/);
+  await page.focus('.xterm-helper-textarea');
 }
 
 // What the screen shows once the first `count` lines are typed and
@@ -186,10 +212,16 @@ async function main() {
   });
   const problems = [];
   try {
-    // Every transcript typed line by line, with a slip in every third line.
+    // Every transcript typed line by line, with a slip in every third line,
+    // its players chosen on the page; those with the computer play it.
+    let remembered = 'two';
     for (const name of transcriptNames(dataDir)) {
       const transcript = await loadTranscript(name);
       const page = await openPage(browser, problems);
+      // The last choice made on the page is remembered.
+      assert.strictEqual(await page.$eval('#players', (select) => select.value), remembered, name);
+      await chooseOnThePage(page, transcript.args);
+      remembered = await page.$eval('#players', (select) => select.value);
       await expectScreen(page, screenAfter(transcript, 0), `${name}, the opening`);
       for (let line = 0; line < transcript.lines.length; ++line) {
         await typeLine(page, transcript.lines[line], line % 3 === 1);

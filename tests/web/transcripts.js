@@ -26,4 +26,11 @@ function shownOnThePage(dataDir, name, readTheEnd) {
   return new TextDecoder('shift_jis').decode(transcript) + (readTheEnd ? '\n' : '');
 }
 
-module.exports = { transcriptNames, shownOnThePage };
+// The game's arguments for the transcript: NAME.args, one a line, if any.
+function transcriptArguments(dataDir, name) {
+  const file = path.join(dataDir, `${name}.args`);
+  if (!fs.existsSync(file)) return [];
+  return fs.readFileSync(file, 'utf8').split('\n').filter((line) => line !== '');
+}
+
+module.exports = { transcriptNames, shownOnThePage, transcriptArguments };

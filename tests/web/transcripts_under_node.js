@@ -10,7 +10,7 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const { play } = require('../../web/play_in_node.js');
-const { shownOnThePage, transcriptNames } = require('./transcripts.js');
+const { shownOnThePage, transcriptArguments, transcriptNames } = require('./transcripts.js');
 
 const [buildDir, dataDir] = process.argv.slice(2);
 
@@ -18,7 +18,8 @@ const [buildDir, dataDir] = process.argv.slice(2);
   for (const name of transcriptNames(dataDir)) {
     const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
     for (const pasted of [false, true]) {
-      const { output, readTheEnd } = await play(buildDir, input, { pasted });
+      const args = transcriptArguments(dataDir, name);
+      const { output, readTheEnd } = await play(buildDir, input, { pasted, args });
       const expected = shownOnThePage(dataDir, name, readTheEnd);
       const shown = new TextDecoder('utf-8', { fatal: true }).decode(output);
       assert.strictEqual(shown, expected, `${name}${pasted ? ', pasted' : ''}`);
