@@ -33,7 +33,7 @@ int randomTake(const GameState& game, std::mt19937& chances) {
   std::array<int, kBoardSize> takes{};
   std::size_t count = 0;
   for (std::int32_t number = kLowestNumber; number <= kHighestNumber; ++number) {
-    for (const int index : game.findMatches(number).indices()) takes[count++] = index;
+    for (const int index : game.findMatches(number)) takes[count++] = index;
   }
   return takes[chances() % count];
 }

@@ -17,7 +17,7 @@ GameState dealtGame(std::int32_t seed) {
 std::vector<int> takes(const GameState& game) {
   std::vector<int> indices;
   for (std::int32_t number = kLowestNumber; number <= kHighestNumber; ++number) {
-    for (const int index : game.findMatches(number).indices()) indices.push_back(index);
+    for (const int index : game.findMatches(number)) indices.push_back(index);
   }
   return indices;
 }

@@ -22,7 +22,7 @@ std::int32_t searchMargin(const GameState& game) {
   std::int32_t best = 0;
   bool any = false;
   for (std::int32_t number = kLowestNumber; number <= kHighestNumber; ++number) {
-    for (const int index : game.findMatches(number).indices()) {
+    for (const int index : game.findMatches(number)) {
       GameState next = game;
       next.takeCell(index);
       const std::int32_t margin = number - searchMargin(next);
@@ -97,7 +97,7 @@ TEST(SolverTest, AnyPositionAsAPlainSearchFindsIt) {
       // Mostly a random take; now and then a 0 or a -1.
       std::vector<int> takes;
       for (std::int32_t number = kLowestNumber; number <= kHighestNumber; ++number) {
-        for (const int index : game.findMatches(number).indices()) takes.push_back(index);
+        for (const int index : game.findMatches(number)) takes.push_back(index);
       }
       const std::uint32_t roll = chances() % 8;
       const MatchList odd = game.findMatches(roll == 0 ? EmptyCell : MarkerCell);

@@ -42,7 +42,7 @@ int ComputerPlayer::chooseIndex(const GameState& game, Solver& solver) {
   int greediest = -1;
   std::int32_t largest = 0;
   for (int number = kLowestNumber; number <= kHighestNumber; ++number) {
-    for (const int index : game.findMatches(number).indices()) {
+    for (const int index : game.findMatches(number)) {
       takes[count++] = index;
       if (number >= largest) {
         // Among equal largest numbers, the first in the line.

@@ -42,6 +42,11 @@ class MatchList {
   std::span<const int> indices() const {
     return {indices_.data(), static_cast<std::size_t>(size_)};
   }
+  // For `for (int index : game.findMatches(number))`, which keeps the list
+  // alive through the loop; a loop over `findMatches(number).indices()`
+  // would read a list already gone.
+  const int* begin() const { return indices_.data(); }
+  const int* end() const { return indices_.data() + size_; }
 
  private:
   std::array<int, kBoardSize> indices_{};
