@@ -73,7 +73,14 @@ class Collector {
 // the output (bytes; or, given `write`, nothing: it gets each piece as the
 // game writes it), where in it the game waited for each read, and whether
 // it read the end of input.
-function play(buildDir, input, { pasted = false, piped = false, write = null, args = [] } = {}) {
+// The game gets `args` as its command line. `pause`, if given, is called
+// where the page pauses before an answer of the computer; `onRead` as each
+// read hands its bytes to the game.
+function play(
+  buildDir,
+  input,
+  { pasted = false, piped = false, write = null, args = [], pause = null, onRead = null } = {},
+) {
   const createPelsor = require(path.resolve(buildDir, 'pelsor.js'));
   const read = piped ? pipe(input) : keyboard(input, pasted);
   const output = new Collector();
@@ -88,10 +95,12 @@ function play(buildDir, input, { pasted = false, piped = false, write = null, ar
           waits.push(output.size);
           const bytes = await read(capacity);
           if (bytes.length === 0) readTheEnd = true;
+          if (onRead !== null) onRead();
           return bytes;
         },
         write: (bytes) => (write === null ? output.add(bytes) : write(bytes)),
         close: () => resolve({ output: output.bytes(), waits, readTheEnd }),
+        ...(pause === null ? {} : { pause: async () => pause() }),
       },
     });
   });
