@@ -17,7 +17,7 @@ struct DealCase {
 
 // The boards that known seeds deal; any change to a draw, its order or its
 // scaling changes one of them.
-TEST(DealBoardTest, KnownSeeds) {
+TEST(DealBoardTest, KnownSeedsDealTheirKnownBoards) {
   const Board seed0({7, M, 9, 5, 3, 9, 9, 9, 6, 3, 4, 1, 6, 10, 2, 1}, {0, 1});
   const Board seedMinus1({M, 10, 1, 8, 8, 6, 7, 3, 9, 4, 6, 10, 10, 7, 10, 7}, {0, 0});
   const DealCase cases[] = {

@@ -242,8 +242,22 @@ TEST(ConsoleGameTest, TheReviewShowsTenMovesAndCountsTheRest) {
             std::string::npos);
 }
 
+// A person who takes a best number at every move loses nothing, and the
+// review says so; so does the perfect computer, which keeps the deal's value
+// (5 for seed 1) to the end.
+TEST(ConsoleGameTest, BestPlayLosesNothing) {
+  GameSettings settings;
+  settings.computer = Player::Second;
+  settings.hints = true;
+  const Played played = play("1\n6\n2\n2\n3\n10\n2\n4\n2\n1\nx\n", kWhole, Encoding::Utf8,
+                             CursorAtEndOfInput::OnNewLine, settings);
+  EXPECT_EQ(played.exit_status, kExitFinished);
+  EXPECT_TRUE(played.output.ends_with("振り返り: 点を失った手はありません\n\npress any key"));
+  EXPECT_NE(played.output.find("先行の勝ち！--------------------\n5点差\n"), std::string::npos);
+}
+
 // The exit statuses that the manual page promises, as numbers.
-TEST(ConsoleGameTest, ExitStatuses) {
+TEST(ConsoleGameTest, ExitStatusesAreTheDocumentedNumbers) {
   EXPECT_EQ(exitStatus(RunOutcome::Finished), 0);
   EXPECT_EQ(exitStatus(RunOutcome::InputEnded), 1);
   EXPECT_EQ(exitStatus(RunOutcome::OutputFailed), 2);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-TEST(RandomSourceTest, FirstValues) {
+TEST(RandomSourceTest, FirstValuesDependOnTheLow15BitsOfTheSeed) {
   struct Case {
     std::int32_t seed;
     std::int32_t first;

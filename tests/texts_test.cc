@@ -55,7 +55,7 @@ TEST(TextsTest, ShiftJisBytesMatchTheReadableForm) {
 #endif
 
 // The readable forms, word for word as the players see them.
-TEST(TextsTest, ReadableForms) {
+TEST(TextsTest, Utf8FormsReadWordForWordAsThePlayersSeeThem) {
   struct Case {
     const Text& text;
     std::string_view readable;
