@@ -1,10 +1,12 @@
 // Writes pelsor.html, the one self-contained page: the template with every
-// "/* @name@ */" replaced by the named file, the WebAssembly as base64.
+// "/* @name@ */" replaced by the named file, the WebAssembly as base64, and
+// the hashes of its scripts in its Content-Security-Policy.
 //
 //   node build_page.js TEMPLATE OUTPUT NAME=FILE...
 
 'use strict';
 
+const crypto = require('crypto');
 const fs = require('fs');
 
 const [template, output, ...files] = process.argv.slice(2);
@@ -29,4 +31,12 @@ for (const argument of files) {
 }
 const left = page.match(/\/\* @[\w.]+@ \*\//);
 if (left) throw new Error(`nothing given for ${left[0]}`);
+// The policy lets only these scripts run: the hash of each inline script,
+// as the browser computes it over the script's text.
+const hashes = [...page.matchAll(/<script>([^]*?)<\/script>/g)].map(
+  ([, text]) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`,
+);
+const kHashes = '/* @script-hashes@ */';
+if (!page.includes(kHashes)) throw new Error(`${template} has no ${kHashes}`);
+page = page.split(kHashes).join(hashes.join(' '));
 fs.writeFileSync(output, page);

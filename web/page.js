@@ -3,76 +3,155 @@
 // chosen on the page (remembered in localStorage, handed to the game as its
 // command line), and what the page says when a game is over. The game sees
 // the terminal through Module.page (readLine, write, close, pause).
+//
+// Every way of typing reaches the one line editing, once: hardware keys and
+// input methods through xterm.js; text that arrives with no key behind it
+// (dictation, pickers, Android's keyboards, which send key code 229) and a
+// soft keyboard's Backspace from the input events of xterm.js's textarea,
+// which xterm.js leaves alone with its screen-reader mode on; the keypad's
+// buttons; pastes. Full-width ASCII arrives as ASCII.
+//
+// The terminal fits the window (40 columns, a font size to match, as many
+// rows as the visual viewport holds) and the line being answered is kept in
+// sight. The lines typed in a game are kept in localStorage, so that a
+// reload replays them and the game goes on where it was.
 
 'use strict';
 
 (function () {
-  const wasm = Uint8Array.from(atob(pelsorWasmBase64), (character) => character.charCodeAt(0));
-  const status = document.getElementById('status');
-  const newGame = document.getElementById('new-game');
-  const terminalElement = document.getElementById('terminal');
-  const setup = {
-    players: document.getElementById('players'),
-    level: document.getElementById('level'),
-    hint: document.getElementById('hint'),
+  const byId = (id) => document.getElementById(id);
+  const status = byId('status');
+  const newGame = byId('new-game');
+  const terminalElement = byId('terminal');
+  const loading = byId('loading');
+  const keypad = byId('keypad');
+  const keypadToggle = byId('keypad-toggle');
+  const question = byId('question');
+  const boardTable = byId('board');
+  const setup = { players: byId('players'), level: byId('level'), hint: byId('hint') };
+
+  // Storage may be refused (a private window, a full quota): the page then
+  // plays on and forgets.
+  const storage = {
+    get(key) {
+      try {
+        return JSON.parse(window.localStorage.getItem(key) || 'null');
+      } catch (error) {
+        return null;
+      }
+    },
+    set(key, value) {
+      try {
+        window.localStorage.setItem(key, JSON.stringify(value));
+        return true;
+      } catch (error) {
+        return false;
+      }
+    },
+    remove(key) {
+      try {
+        window.localStorage.removeItem(key);
+      } catch (error) {
+        // Nothing kept to remove.
+      }
+    },
   };
   const kSetupKey = 'pelsor.setup';
+  const kGameKey = 'pelsor.game';
+  const kKeypadKey = 'pelsor.keypad';
+
+  function showUnsupported() {
+    loading.hidden = true;
+    byId('unsupported').hidden = false;
+    terminalElement.hidden = true;
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    showUnsupported();
+    return;
+  }
+
+  const wasm = Uint8Array.from(atob(pelsorWasmBase64), (character) => character.charCodeAt(0));
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
+  const coarsePointer = window.matchMedia('(pointer: coarse)');
+  // Text and background at 7:1 or more in both.
+  const themes = {
+    light: { background: '#fdfcf8', foreground: '#1b1d1e', cursor: '#1b1d1e', cursorAccent: '#fdfcf8' },
+    dark: { background: '#1b1d1e', foreground: '#e8e6e3', cursor: '#e8e6e3', cursorAccent: '#1b1d1e' },
+  };
   // The computer's answers come after this pause, so that a person can
   // follow them; at once for those who ask for reduced motion.
   const kComputerPauseMs = 600;
-  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  // The widest line the game writes takes 32 columns; a hint or a review
+  // line may take more and wraps.
+  const kColumns = 40;
+  const kLargestFont = 16;
+  const kSmallestFont = 8;
+  // A read hands the game at most this much: a big paste is then played a
+  // slice at a time, with the page responsive in between.
+  const kReadSlice = 2048;
 
+  Terminal.strings.promptLabel = 'ゲームの入力 / game input';
+  Terminal.strings.tooMuchOutput =
+    '読み上げるには出力が多すぎます。行を一つずつ読んでください。/ Too much output to announce: read the rows one by one.';
   const terminal = new Terminal({
-    // The widest line the game writes takes 32 columns; 40 fit a phone held upright.
-    cols: 40,
-    rows: 30,
+    cols: kColumns,
+    rows: 24,
     convertEol: true,
-    cursorBlink: true,
+    cursorBlink: !reducedMotion.matches,
     screenReaderMode: true,
-    fontSize: 16,
-    // Monospaced Latin first, so that the board's columns line up, then
-    // Japanese faces of Windows, macOS and iOS, Linux and Android.
+    fontSize: kLargestFont,
+    // Japanese monospaced faces first, whose half-width Latin is exactly
+    // half their full-width characters, so that both sit in their cells
+    // without gaps: Windows, macOS, Linux and Android; then Latin ones.
     fontFamily:
-      'Consolas, Menlo, "DejaVu Sans Mono", "Liberation Mono", "BIZ UDGothic", "MS Gothic", ' +
-      '"Hiragino Sans", "Hiragino Kaku Gothic ProN", Osaka-Mono, "Noto Sans Mono CJK JP", ' +
-      '"Noto Sans CJK JP", "IPAGothic", "VL Gothic", "Droid Sans Fallback", monospace',
-    theme: { background: '#1b1d1e', foreground: '#e8e6e3' },
+      '"BIZ UDGothic", "MS Gothic", Osaka-Mono, "Noto Sans Mono CJK JP", "Source Han Code JP", ' +
+      '"IPAGothic", "VL Gothic", "Droid Sans Mono", Menlo, Consolas, "DejaVu Sans Mono", monospace',
+    theme: darkScheme.matches ? themes.dark : themes.light,
   });
   terminal.open(terminalElement);
-  // A tap on a touch screen focuses the terminal, which brings up the
-  // keyboard.
-  terminalElement.addEventListener('click', () => terminal.focus());
+  terminalElement.setAttribute('role', 'region');
+  terminalElement.setAttribute('aria-label', 'ゲーム画面 / the game’s screen');
+  const textarea = terminal.textarea;
+
+  darkScheme.addEventListener('change', () => {
+    terminal.options.theme = darkScheme.matches ? themes.dark : themes.light;
+  });
+  reducedMotion.addEventListener('change', () => {
+    terminal.options.cursorBlink = !reducedMotion.matches;
+  });
 
   const tracker = new ColumnTracker(() => terminal.cols);
+  // Once what was written is in the terminal's buffer, the page follows the
+  // cursor, in the next frame. (xterm.js stops rendering while the terminal
+  // is out of sight, so its render events cannot be waited for.)
+  let followScheduled = false;
+  function followCursor() {
+    if (followScheduled) return;
+    followScheduled = true;
+    window.requestAnimationFrame(() => {
+      followScheduled = false;
+      keepInView();
+    });
+  }
   const show = (text) => {
     tracker.advance(text);
-    terminal.write(text);
+    terminal.write(text, followCursor);
   };
 
-  // The choice of players, kept where the browser allows storage (a private
-  // window or a full quota may refuse it; the page then just forgets).
+  // The players, the level and the hints chosen on the page.
   function loadSetup() {
-    try {
-      const saved = JSON.parse(window.localStorage.getItem(kSetupKey) || '{}');
-      if (['two', 'first', 'second'].includes(saved.players)) setup.players.value = saved.players;
-      if (['perfect', 'greedy', 'random'].includes(saved.level)) setup.level.value = saved.level;
-      setup.hint.checked = saved.hint === true;
-    } catch (error) {
-      // Nothing kept, or nothing readable: the defaults stand.
-    }
+    const saved = storage.get(kSetupKey) || {};
+    if (['two', 'first', 'second'].includes(saved.players)) setup.players.value = saved.players;
+    if (['perfect', 'greedy', 'random'].includes(saved.level)) setup.level.value = saved.level;
+    setup.hint.checked = saved.hint === true;
     setup.level.disabled = setup.players.value === 'two';
   }
 
   function saveSetup() {
     setup.level.disabled = setup.players.value === 'two';
-    try {
-      window.localStorage.setItem(
-        kSetupKey,
-        JSON.stringify({ players: setup.players.value, level: setup.level.value, hint: setup.hint.checked }),
-      );
-    } catch (error) {
-      // Storage refused: the choice holds for this visit only.
-    }
+    storage.set(kSetupKey, { players: setup.players.value, level: setup.level.value, hint: setup.hint.checked });
   }
 
   // The game's command line for the choice on the page.
@@ -86,44 +165,268 @@
   loadSetup();
   for (const control of Object.values(setup)) control.addEventListener('change', saveSetup);
 
-  let game = null;
-  terminal.onData((data) => {
-    if (game !== null && !game.over) game.discipline.receive(data);
+  // The terminal's size: 40 columns in the widest font that fits the page,
+  // as many rows as the visual viewport holds beside what must stay in
+  // sight under it.
+  function cellSize() {
+    const dimensions = terminal._core && terminal._core._renderService && terminal._core._renderService.dimensions;
+    if (dimensions && dimensions.css && dimensions.css.cell.width > 0) return dimensions.css.cell;
+    const screen = terminalElement.querySelector('.xterm-screen');
+    return { width: screen.clientWidth / terminal.cols, height: screen.clientHeight / terminal.rows };
+  }
+
+  function viewport() {
+    const visual = window.visualViewport;
+    return visual ? { top: visual.offsetTop, height: visual.height } : { top: 0, height: window.innerHeight };
+  }
+
+  function fit() {
+    const style = getComputedStyle(terminalElement);
+    const across =
+      parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) +
+      parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+    const down =
+      parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) +
+      parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
+    const room = terminalElement.parentElement.clientWidth - across;
+    let size = kLargestFont;
+    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
+    let cell = cellSize();
+    if (cell.width * kColumns > room) {
+      size = Math.max(kSmallestFont, Math.floor((4 * size * room) / (cell.width * kColumns)) / 4);
+      terminal.options.fontSize = size;
+      cell = cellSize();
+      while (cell.width * kColumns > room && size > kSmallestFont) {
+        size -= 0.25;
+        terminal.options.fontSize = size;
+        cell = cellSize();
+      }
+    }
+    const under = keypad.classList.contains('shown') ? keypad.offsetHeight + 8 : 0;
+    const rows = Math.max(6, Math.min(30, Math.floor((viewport().height - down - under - 8) / cell.height)));
+    if (rows !== terminal.rows || terminal.cols !== kColumns) terminal.resize(kColumns, rows);
+    followCursor();
+  }
+
+  // Scrolls the page so that the cursor's row, and the keypad under it if
+  // shown, are inside the visual viewport.
+  function keepInView() {
+    const row = terminalElement.querySelectorAll('.xterm-rows > div')[terminal.buffer.active.cursorY];
+    if (!row) return;
+    const { top, height } = viewport();
+    const cursor = row.getBoundingClientRect();
+    let bottom = cursor.bottom + 4;
+    if (keypad.classList.contains('shown')) bottom = Math.max(bottom, keypad.getBoundingClientRect().bottom + 4);
+    bottom = Math.min(bottom, cursor.top + height);
+    if (bottom > top + height) window.scrollBy(0, bottom - (top + height));
+    else if (cursor.top < top) window.scrollBy(0, cursor.top - top);
+  }
+
+  window.addEventListener('resize', fit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
+
+  // The keypad: shown where the primary pointer is coarse, or as chosen.
+  function showKeypad(shown) {
+    keypad.classList.toggle('shown', shown);
+    keypadToggle.setAttribute('aria-pressed', String(shown));
+    fit();
+  }
+  const keypadChoice = storage.get(kKeypadKey);
+  showKeypad(keypadChoice === null ? coarsePointer.matches : keypadChoice === true);
+  keypadToggle.addEventListener('click', () => {
+    const shown = !keypad.classList.contains('shown');
+    storage.set(kKeypadKey, shown);
+    showKeypad(shown);
   });
+  const keypadKeys = { backspace: '\x7f', enter: '\r' };
+  // A mouse leaves the keyboard's focus in the terminal; a finger moves it to
+  // the button, so that the on-screen keyboard goes away.
+  keypad.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') event.preventDefault();
+  });
+  keypad.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (button) typed(keypadKeys[button.dataset.key] || button.dataset.key);
+  });
+
+  // The board as a table for assistive technology, read from what the game
+  // draws: four rows of four cells, the marker's cell and the mover's line
+  // named.
+  const kCell = '(?:   |  \\+|  [1-9]| 10)';
+  const kBoardRows = new RegExp(`((?:${kCell}{4}\\n){4})`, 'g');
+  function describeBoard(text) {
+    let found = null;
+    for (const match of text.matchAll(kBoardRows)) found = match;
+    if (found === null) return;
+    const rows = found[1].split('\n').slice(0, 4).map((row) => [0, 3, 6, 9].map((at) => row.slice(at, at + 3).trim()));
+    let markerRow = 0;
+    let markerColumn = 0;
+    rows.forEach((row, r) =>
+      row.forEach((cell, c) => {
+        if (cell === '+') [markerRow, markerColumn] = [r, c];
+      }),
+    );
+    const after = text.slice(found.index + found[0].length);
+    const first = after.lastIndexOf('先行') >= after.lastIndexOf('後攻');
+    const line = first
+      ? `先行(横)の番: ${markerRow + 1}行目から取ります / first player: takes from row ${markerRow + 1}`
+      : `後攻(縦)の番: ${markerColumn + 1}列目から取ります / second player: takes from column ${markerColumn + 1}`;
+    boardTable.querySelector('caption').textContent =
+      `盤。目印は${markerRow + 1}行${markerColumn + 1}列。${line}`;
+    const body = boardTable.querySelector('tbody');
+    rows.forEach((row, r) => {
+      const cells = body.rows[r].cells;
+      row.forEach((cell, c) => {
+        const inLine = first ? r === markerRow : c === markerColumn;
+        let said = cell === '' ? '空き / empty' : cell === '+' ? '目印 + / marker' : cell;
+        if (inLine && cell !== '+') said += first ? ' (手番の行 / mover’s row)' : ' (手番の列 / mover’s column)';
+        cells[c].textContent = said;
+      });
+    });
+  }
+
+  // Says the question being asked, when the game waits for an answer.
+  function announceQuestion(text) {
+    const lines = text.split('\n').filter((line) => line.trim() !== '');
+    const asked = lines.length > 0 ? lines[lines.length - 1] : '';
+    question.textContent = '';
+    window.setTimeout(() => {
+      question.textContent = asked;
+    }, 50);
+  }
+
+  let game = null;
+
+  // What a key, an input method, an input event or the keypad typed.
+  function typed(data) {
+    if (game !== null && !game.over && !game.replaying) game.discipline.receive(toAscii(data));
+  }
+
+  terminal.onData(typed);
+  // Tab and Shift+Tab leave the terminal, as anywhere on a page; key code
+  // 229 (Android's keyboards, an input method's plain characters) is taken
+  // from the input event that follows, never raced for.
+  terminal.attachCustomKeyEventHandler((event) => {
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
+    if (event.type === 'keydown' && event.keyCode === 229) return false;
+    return true;
+  });
+  let composing = false;
+  textarea.addEventListener('compositionstart', () => {
+    composing = true;
+  });
+  textarea.addEventListener('compositionend', () => {
+    // xterm.js sends the composed text itself, after this event.
+    window.setTimeout(() => {
+      composing = false;
+    }, 0);
+  });
+  // xterm.js takes a key's character at its keypress, and lets the input
+  // event that follows through for screen readers: that one is not typed
+  // again.
+  let keyPressed = false;
+  textarea.addEventListener('keydown', () => {
+    keyPressed = false;
+  });
+  textarea.addEventListener('keypress', () => {
+    keyPressed = true;
+  });
+  textarea.addEventListener('input', (event) => {
+    if (keyPressed) {
+      keyPressed = false;
+      textarea.value = '';
+      return;
+    }
+    if (composing || event.isComposing) return;
+    if (event.inputType === 'insertText' && event.data) typed(event.data);
+    else if (event.inputType === 'deleteContentBackward') typed('\x7f');
+    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') typed('\r');
+    else return;
+    textarea.value = '';
+  });
+
+  // The lines handed to the game so far, kept for a reload; written at most
+  // every quarter second, and when the page goes away.
+  function keepLines(current) {
+    if (current.keepTimer !== null || current.unkept) return;
+    current.keepTimer = window.setTimeout(() => {
+      current.keepTimer = null;
+      if (!current.over && !storage.set(kGameKey, { args: current.args, lines: current.lines })) {
+        current.unkept = true;
+        storage.remove(kGameKey);
+      }
+    }, 250);
+  }
 
   function endGame(ended) {
     if (ended.over) return;
     ended.over = true;
+    if (ended.keepTimer !== null) window.clearTimeout(ended.keepTimer);
+    storage.remove(kGameKey);
     show(ended.decoder.decode());
+    loading.hidden = true;
     status.textContent = 'ゲーム終了。Game over.';
-    newGame.focus();
   }
 
-  function startGame() {
+  function startGame(args, replay) {
     terminal.reset();
+    // Backspace at the start of a wrapped row goes back onto the row before.
+    terminal.write('\x1b[?45h');
     tracker.column = 0;
     status.textContent = '';
-    const current = { over: false, decoder: new TextDecoder('utf-8') };
+    const current = {
+      over: false,
+      args,
+      lines: [],
+      replay: [...replay],
+      replaying: replay.length > 0,
+      keepTimer: null,
+      unkept: false,
+      output: '',
+      decoder: new TextDecoder('utf-8'),
+    };
     current.discipline = new LineDiscipline({
       echo: show,
       column: () => tracker.column,
       interrupt: () => endGame(current),
     });
+    const handOver = current.discipline.handOver.bind(current.discipline);
+    current.discipline.handOver = (text) => {
+      current.lines.push(text);
+      keepLines(current);
+      handOver(text);
+    };
     game = current;
-    createPelsor({
+    window.createPelsor({
       wasmBinary: wasm,
-      arguments: gameArguments(),
+      arguments: args,
       page: {
         pause: () =>
-          new Promise((resolve) => setTimeout(resolve, reducedMotion.matches ? 0 : kComputerPauseMs)),
-        readLine: (capacity) => current.discipline.readLine(capacity),
+          new Promise((resolve) =>
+            window.setTimeout(resolve, current.replaying || reducedMotion.matches ? 0 : kComputerPauseMs),
+          ),
+        readLine: (capacity) => {
+          loading.hidden = true;
+          if (current.replay.length > 0 && current.discipline.ready.length === 0) {
+            const line = current.replay.shift();
+            current.discipline.receive(line.endsWith('\n') ? line : `${line}\x04`);
+          }
+          if (current.replay.length === 0) current.replaying = false;
+          describeBoard(current.output);
+          announceQuestion(current.output);
+          return new Promise((resolve) => window.setTimeout(resolve, 0)).then(() =>
+            current.discipline.readLine(Math.min(capacity, kReadSlice)),
+          );
+        },
         write: (bytes) => {
-          if (!current.over) show(current.decoder.decode(bytes, { stream: true }));
+          if (current.over) return;
+          const text = current.decoder.decode(bytes, { stream: true });
+          current.output = (current.output + text).slice(-4096);
+          show(text);
         },
         close: () => endGame(current),
       },
-    });
-    terminal.focus();
+    }).catch(showUnsupported);
   }
 
   // New game is always there, so that the players can be chosen again at
@@ -133,7 +436,26 @@
       if (!window.confirm('このゲームをやめて新しいゲームを始めますか?\nEnd this game and start a new one?')) return;
       game.over = true;
     }
-    startGame();
+    storage.remove(kGameKey);
+    startGame(gameArguments(), []);
+    terminal.focus();
   });
-  startGame();
+  window.addEventListener('pagehide', () => {
+    if (game !== null && !game.over && !game.unkept) storage.set(kGameKey, { args: game.args, lines: game.lines });
+  });
+
+  fit();
+  // A game left unfinished goes on where it was.
+  const saved = storage.get(kGameKey);
+  if (saved && Array.isArray(saved.args) && Array.isArray(saved.lines) && saved.lines.length > 0 &&
+      saved.args.every((arg) => typeof arg === 'string') && saved.lines.every((line) => typeof line === 'string')) {
+    startGame(saved.args, saved.lines);
+  } else {
+    storage.remove(kGameKey);
+    startGame(gameArguments(), []);
+  }
+  terminal.focus();
+  // A tap on a touch screen focuses the terminal, which brings up the
+  // keyboard.
+  terminalElement.addEventListener('click', () => terminal.focus());
 })();

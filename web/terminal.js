@@ -38,12 +38,21 @@ class ColumnTracker {
   }
 
   advance(text) {
+    // Only what follows the last line break moves the column: a game's long
+    // output is not walked through character by character.
+    const lastBreak = Math.max(text.lastIndexOf('\n'), text.lastIndexOf('\r'));
+    if (lastBreak !== -1) {
+      this.column = 0;
+      text = text.slice(lastBreak + 1);
+    }
     for (const character of text) {
       const codePoint = character.codePointAt(0);
       if (character === '\n' || character === '\r') {
         this.column = 0;
       } else if (character === '\b') {
-        this.column = Math.max(0, this.column - 1);
+        // With reverse wraparound on, Backspace at the start of a wrapped
+        // row goes back to the end of the row before.
+        this.column = this.column > 0 ? this.column - 1 : this.columns() - 1;
       } else if (character === '\t') {
         this.column = Math.min(this.columns() - 1, nextTabStop(this.column));
       } else if (codePoint >= 0x20 && codePoint !== 0x7f) {
@@ -52,6 +61,15 @@ class ColumnTracker {
       }
     }
   }
+}
+
+// The full-width forms of ASCII (U+FF01 to U+FF5E) and the ideographic
+// space as the ASCII characters: what a Japanese input method types in kana
+// mode is what the player meant.
+function toAscii(text) {
+  return text.replace(/[\uff01-\uff5e\u3000]/g, (character) =>
+    character === '\u3000' ? ' ' : String.fromCharCode(character.charCodeAt(0) - 0xfee0),
+  );
 }
 
 const kCtrlC = '\x03';
@@ -256,4 +274,6 @@ class LineDiscipline {
   }
 }
 
-if (typeof module !== 'undefined') module.exports = { ColumnTracker, LineDiscipline, columnsOf, nextTabStop };
+if (typeof module !== 'undefined') {
+  module.exports = { ColumnTracker, LineDiscipline, columnsOf, nextTabStop, toAscii };
+}

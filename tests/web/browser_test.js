@@ -3,8 +3,12 @@
 // key. After every line typed, the terminal's rows on the page must show
 // the golden transcript's text with each typed line echoed where it was
 // typed. It also checks Ctrl-D, a whole transcript pasted at once, Ctrl-C,
-// a new game after the end, that the page asked nothing of the network and
-// logged no error, and it saves a screenshot.
+// a new game after the end, every way of typing arriving once, a phone's
+// screen played on the keypad, a reload in the middle of a game, Enter after
+// the end, full-width digits, a browser without WebAssembly, the dark scheme
+// and reduced motion, the script policy, Backspace across a wrapped row, a
+// big paste, that the page asked nothing of the network and logged no
+// error, and it saves screenshots.
 //
 //   node browser_test.js BUILD_DIR DATA_DIR CHROMIUM
 
@@ -92,9 +96,15 @@ async function statusText(page) {
 async function loadTranscript(name) {
   const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
   const args = transcriptArguments(dataDir, name);
+  const game = await playedUnderNode(input, args);
+  assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
+  return game;
+}
+
+// A game played by the page's game under Node.js from `input` (bytes).
+async function playedUnderNode(input, args = []) {
   const { output, waits, readTheEnd } = await play(buildDir, input, { args });
   const text = new TextDecoder('utf-8').decode(output);
-  assert.strictEqual(text, shownOnThePage(dataDir, name, readTheEnd), `${name} under Node.js`);
   const lines = input.toString('utf8').split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   // The output up to each wait, as UTF-8 text.
@@ -141,8 +151,7 @@ function screenAfter(transcript, count) {
   return text + transcript.text.slice(shown, next);
 }
 
-async function openPage(browser, problems) {
-  const page = await browser.newPage();
+function watch(page, problems) {
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
   });
@@ -151,6 +160,11 @@ async function openPage(browser, problems) {
   page.on('request', (request) => {
     if (request.url() !== pageUrl) problems.push(`request: ${request.url()}`);
   });
+}
+
+async function openPage(browser, problems) {
+  const page = await browser.newPage();
+  watch(page, problems);
   await page.setViewport({ width: 1000, height: 900 });
   await page.goto(pageUrl, { waitUntil: 'load' });
   return page;
@@ -171,8 +185,15 @@ async function typeThroughInputMethod(page, text) {
   }
 }
 
-// Types a line and Enter: ASCII and Tab as keys, anything else through the
-// input method.
+// Text committed with no key behind it, as dictation or a picker commits it.
+async function insertText(page, text) {
+  const session = await page.createCDPSession();
+  await session.send('Input.insertText', { text });
+  await session.detach();
+}
+
+// Types a line and Enter: ASCII as keys, a tab as text, anything else
+// through the input method.
 async function typeLine(page, line, slip) {
   // A slip, taken back: a wrong digit, then Backspace.
   if (slip) {
@@ -180,7 +201,8 @@ async function typeLine(page, line, slip) {
     await page.keyboard.press('Backspace');
   }
   for (const character of line) {
-    if (character === '\t') await page.keyboard.press('Tab');
+    // Tab moves the focus on a page: a tab is typed as text.
+    if (character === '\t') await insertText(page, '\t');
     else if (character >= ' ' && character <= '~') await page.keyboard.type(character);
     else await typeThroughInputMethod(page, character);
   }
@@ -191,6 +213,263 @@ async function pressWithControl(page, key) {
   await page.keyboard.down('Control');
   await page.keyboard.press(key);
   await page.keyboard.up('Control');
+}
+
+// A page in a browser context of its own: storage that no other page has
+// touched, unless `context` is given.
+async function openFreshPage(browser, problems, { context = null, viewport = null, media = [], beforeLoad = null } = {}) {
+  const own = context || (await browser.createBrowserContext());
+  const page = await own.newPage();
+  watch(page, problems);
+  if (viewport) await page.setViewport(viewport);
+  if (media.length > 0) await page.emulateMediaFeatures(media);
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  return { page, context: own };
+}
+
+// Starts a new game from the button, giving up the one under way.
+async function newGameGivingUp(page) {
+  page.once('dialog', (dialog) => dialog.accept());
+  await page.click('#new-game');
+  await page.focus('.xterm-helper-textarea');
+}
+
+// Every way of typing, each many times so that a race would show: the seed
+// 1718 typed so, then Enter, must deal seed 1718, its digits arriving once
+// each, with the terminal's screen-reader mode on.
+async function checkInputPaths(browser, problems) {
+  const game = await playedUnderNode(Buffer.from('1718\n'));
+  const { page, context } = await openFreshPage(browser, problems);
+  const session = await page.createCDPSession();
+  const key229 = async (type) =>
+    session.send('Input.dispatchKeyEvent', { type, windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229, key: 'Unidentified', code: '' });
+  const softBackspace = () =>
+    page.evaluate(() => {
+      const area = document.querySelector('.xterm-helper-textarea');
+      area.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward', bubbles: true }));
+    });
+  const ways = {
+    keys: async (text) => page.keyboard.type(text),
+    'insertText alone': async (text) => {
+      for (const character of text) await session.send('Input.insertText', { text: character });
+    },
+    'key code 229 around each insertText': async (text) => {
+      for (const character of text) {
+        await key229('rawKeyDown');
+        await session.send('Input.insertText', { text: character });
+        await key229('keyUp');
+      }
+    },
+    'a soft Backspace': async (text) => {
+      await session.send('Input.insertText', { text: `${text}9` });
+      await key229('rawKeyDown');
+      await softBackspace();
+      await key229('keyUp');
+    },
+    composition: async (text) => {
+      await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+      await session.send('Input.insertText', { text });
+    },
+    paste: async (text) =>
+      page.evaluate((pasted) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', pasted);
+        document
+          .querySelector('.xterm-helper-textarea')
+          .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }, text),
+  };
+  for (const [way, type] of Object.entries(ways)) {
+    for (let time = 0; time < 8; ++time) {
+      await newGameGivingUp(page);
+      await expectScreen(page, screenAfter(game, 0), `${way}: a new game`);
+      await type('1718');
+      await page.keyboard.press('Enter');
+      await expectScreen(page, screenAfter(game, 1), `${way}, time ${time + 1}`);
+    }
+    console.log(`typed by ${way}: each character once, 8 times`);
+  }
+  await session.detach();
+  await context.close();
+}
+
+// Whether the row of the cursor is inside the visual viewport, and nothing
+// is wider than the page.
+async function cursorInSightAndNoSidewaysScroll(page, what) {
+  const seen = await page.evaluate(() => {
+    const rows = document.querySelectorAll('.xterm-rows > div');
+    let cursor = null;
+    rows.forEach((row) => {
+      if (row.querySelector('.xterm-cursor')) cursor = row.getBoundingClientRect();
+    });
+    const visual = window.visualViewport;
+    return {
+      cursor: cursor && { top: cursor.top, bottom: cursor.bottom },
+      top: visual.offsetTop,
+      bottom: visual.offsetTop + visual.height,
+      scrollWidth: document.documentElement.scrollWidth,
+      clientWidth: document.documentElement.clientWidth,
+    };
+  });
+  assert.ok(seen.cursor, `${what}: a cursor row`);
+  assert.ok(seen.cursor.top >= seen.top - 1 && seen.cursor.bottom <= seen.bottom + 1,
+    `${what}: the cursor's row ${JSON.stringify(seen.cursor)} is outside the visual viewport ${seen.top} to ${seen.bottom}`);
+  assert.ok(seen.scrollWidth <= seen.clientWidth, `${what}: the page is ${seen.scrollWidth} wide in ${seen.clientWidth}`);
+}
+
+// A phone held upright and sideways, by touch: a whole game on the keypad
+// alone, the line being answered in sight after every line.
+async function checkPhone(browser, problems, seed1) {
+  // The keypad types digits and '-': the closing answer is a 1.
+  const keyed = seed1.lines.map((line) => (/^-?\d+$/.test(line) ? line : '1'));
+  const game = await playedUnderNode(Buffer.from(keyed.map((line) => `${line}\n`).join('')));
+  for (const [width, height] of [[360, 740], [740, 360]]) {
+    const { page, context } = await openFreshPage(browser, problems, {
+      viewport: { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+    });
+    assert.ok(await page.$eval('#keypad', (keypad) => getComputedStyle(keypad).display !== 'none'), 'the keypad on a touch screen');
+    const sizes = await page.$$eval('#keypad button', (buttons) =>
+      buttons.map((button) => [button.textContent, button.getBoundingClientRect().width, button.getBoundingClientRect().height]),
+    );
+    assert.deepStrictEqual(sizes.map(([text]) => text), ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '⌫', '⏎']);
+    for (const [text, w, h] of sizes) assert.ok(w >= 44 && h >= 44, `the key ${text} is ${w} × ${h}`);
+    await expectScreen(page, screenAfter(game, 0), `${width} × ${height}: the opening`);
+    await cursorInSightAndNoSidewaysScroll(page, `${width} × ${height}, the opening`);
+    for (let line = 0; line < game.lines.length; ++line) {
+      const keys = [...game.lines[line]];
+      if (line === 0) keys.push('9', '⌫'); // a slip, taken back
+      for (const key of [...keys, '⏎']) {
+        const button = await page.$(`#keypad button[data-key="${{ '⌫': 'backspace', '⏎': 'enter' }[key] || key}"]`);
+        await button.tap();
+      }
+      await expectScreen(page, screenAfter(game, line + 1), `${width} × ${height}, line ${line + 1}`);
+      if (line + 1 < game.lines.length) {
+        await cursorInSightAndNoSidewaysScroll(page, `${width} × ${height}, line ${line + 1}`);
+      }
+    }
+    if (width < height) await page.screenshot({ path: path.join(buildDir, 'pelsor-phone.png') });
+    await context.close();
+    console.log(`a phone at ${width} × ${height}: seed1 played on the keypad, the question in sight`);
+  }
+  // At 320 CSS pixels (a phone at 400 % zoom... of 1280), nothing scrolls
+  // sideways and no row is cut.
+  const { page, context } = await openFreshPage(browser, problems, { viewport: { width: 320, height: 480 } });
+  await typeLine(page, '1', false);
+  await expectScreen(page, screenAfter(seed1, 1), '320 pixels wide');
+  await cursorInSightAndNoSidewaysScroll(page, '320 pixels wide');
+  const cut = await page.evaluate(() => {
+    const screen = document.querySelector('.xterm-screen').getBoundingClientRect();
+    const box = document.querySelector('#terminal').getBoundingClientRect();
+    return screen.right > box.right + 1 || screen.left < box.left - 1;
+  });
+  assert.ok(!cut, 'at 320 pixels the terminal is cut');
+  await context.close();
+}
+
+// A reload in the middle of a game shows the same screen, and the game goes
+// on to the transcript's end; a finished game is not resumed.
+async function checkReload(browser, problems, transcript, name) {
+  const { page, context } = await openFreshPage(browser, problems);
+  if (transcript.args.length > 0) await chooseOnThePage(page, transcript.args);
+  const half = Math.floor(transcript.lines.length / 2);
+  for (let line = 0; line < half; ++line) {
+    await typeLine(page, transcript.lines[line], false);
+    await expectScreen(page, screenAfter(transcript, line + 1), `${name} before the reload, line ${line + 1}`);
+  }
+  await page.reload({ waitUntil: 'load' });
+  await expectScreen(page, screenAfter(transcript, half), `${name} after the reload`);
+  for (let line = half; line < transcript.lines.length; ++line) {
+    await typeLine(page, transcript.lines[line], false);
+    await expectScreen(page, screenAfter(transcript, line + 1), `${name} after the reload, line ${line + 1}`);
+  }
+  await page.waitForFunction(() => /Game over/.test(document.querySelector('#status').textContent));
+  // Enter after the end starts nothing: the final screen stays.
+  const final = await shownRows(page);
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.deepStrictEqual(await shownRows(page), final, `${name}: Enter after the end`);
+  assert.match(await statusText(page), /Game over/);
+  await page.reload({ waitUntil: 'load' });
+  await expectScreen(page, screenAfter(transcript, 0), `${name}: a finished game is not resumed`);
+  await context.close();
+  console.log(`${name}: reloaded halfway, the same screen, played to the end; Enter after the end starts nothing`);
+}
+
+// Without WebAssembly the page says why, in Japanese and English.
+async function checkNoWebAssembly(browser, problems) {
+  const { page, context } = await openFreshPage(browser, problems, { beforeLoad: () => delete window.WebAssembly });
+  const said = await page.$eval('#unsupported', (note) => (note.hidden ? '' : note.textContent));
+  assert.match(said, /WebAssembly/);
+  assert.match(said, /このブラウザー/);
+  assert.match(said, /This browser cannot run the game/);
+  await context.close();
+}
+
+// The dark scheme and reduced motion: dark colours at 7:1 or more, no
+// blinking cursor, the computer's answers at once.
+async function checkDarkAndReducedMotion(browser, problems) {
+  const contrast = (a, b) => {
+    const luminance = ([r, g, b]) => {
+      const linear = (c) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  };
+  const rgb = (text) => text.match(/\d+/g).slice(0, 3).map(Number);
+  for (const scheme of ['light', 'dark']) {
+    const { page, context } = await openFreshPage(browser, problems, {
+      media: [
+        { name: 'prefers-color-scheme', value: scheme },
+        { name: 'prefers-reduced-motion', value: scheme === 'dark' ? 'reduce' : 'no-preference' },
+      ],
+    });
+    await typeLine(page, '1', false);
+    const colours = await page.evaluate(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      return {
+        page: [style('body').color, getComputedStyle(document.documentElement).backgroundColor],
+        terminal: [style('.xterm-rows').color, style('#terminal').backgroundColor],
+        blinking: document.querySelector('.xterm-cursor-blink') !== null,
+      };
+    });
+    for (const [what, [text, background]] of Object.entries({ page: colours.page, terminal: colours.terminal })) {
+      const ratio = contrast(rgb(text), rgb(background));
+      assert.ok(ratio >= 7, `${scheme}: ${what} has ${ratio.toFixed(1)}:1`);
+    }
+    const dark = contrast(rgb(colours.terminal[1]), [0, 0, 0]) < contrast(rgb(colours.terminal[1]), [255, 255, 255]);
+    assert.strictEqual(dark, scheme === 'dark', `${scheme}: the terminal's background`);
+    assert.strictEqual(colours.blinking, scheme !== 'dark', `${scheme}: a blinking cursor`);
+    await context.close();
+  }
+}
+
+// The page's policy names its scripts by hash: no 'unsafe-inline', and the
+// page still runs (a refused script would be logged as an error).
+async function checkPolicy(browser, problems) {
+  const { page, context } = await openFreshPage(browser, problems);
+  const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
+  const scripts = policy.split(';').find((part) => part.trim().startsWith('script-src'));
+  assert.ok(!scripts.includes("'unsafe-inline'"), policy);
+  assert.strictEqual((scripts.match(/'sha256-/g) || []).length, 5, scripts);
+  assert.ok(/default-src 'none'/.test(policy), policy);
+  await context.close();
+}
+
+// Backspace and Ctrl-U take back what they erase across a wrapped row.
+async function checkBackspaceAcrossRows(browser, problems, seed1) {
+  const { page, context } = await openFreshPage(browser, problems);
+  await page.keyboard.type('7'.repeat(60));
+  for (let i = 0; i < 60; ++i) await page.keyboard.press('Backspace');
+  await typeLine(page, '1', false);
+  await expectScreen(page, screenAfter(seed1, 1), 'sixty digits taken back with Backspace');
+  await page.keyboard.type('8'.repeat(90));
+  await pressWithControl(page, 'KeyU');
+  await typeLine(page, '1', false);
+  await expectScreen(page, screenAfter(seed1, 2), 'ninety digits taken back with Ctrl-U');
+  await context.close();
 }
 
 async function main() {
@@ -274,21 +553,24 @@ async function main() {
     await expectScreen(page, welcome + echoed + seed1.text.slice(welcome.length), 'seed1 pasted');
     await page.waitForFunction(() => /Game over/.test(document.querySelector('#status').textContent));
 
-    // Keys that are no text never reach the game; a full-width digit is no
-    // number; Backspace takes a wide character back whole; Ctrl-U erases
-    // the line; Ctrl-C ends the game as at a terminal.
+    // Keys that are no text never reach the game; a non-number asks again;
+    // Backspace takes a wide character back whole; Ctrl-U erases the line;
+    // a full-width digit typed through an input method is the digit; Ctrl-C
+    // ends the game as at a terminal.
     await page.click('#new-game');
     await expectScreen(page, screenAfter(seed1, 0), 'another new game');
     for (const key of ['ArrowUp', 'ArrowLeft', 'F1', 'Home', 'PageDown', 'Escape']) await page.keyboard.press(key);
-    await typeLine(page, '５', false);
+    await typeLine(page, 'x', false);
     const prompt = seed1.before[0];
-    await expectScreen(page, `${prompt}５\n${prompt.slice(prompt.lastIndexOf('\n') + 1)}`, 'a full-width 5');
+    const promptLine = prompt.slice(prompt.lastIndexOf('\n') + 1);
+    await expectScreen(page, `${prompt}x\n${promptLine}`, 'a non-number');
     await typeThroughInputMethod(page, '先');
     await page.keyboard.press('Backspace');
     await page.keyboard.type('77');
     await pressWithControl(page, 'KeyU');
-    await typeLine(page, '1', false);
-    await expectScreen(page, `${prompt}５\n${prompt.slice(prompt.lastIndexOf('\n') + 1)}1\n${seed1.text.slice(prompt.length, seed1.before[1].length)}`, 'after Backspace and Ctrl-U');
+    await typeLine(page, '５', false);
+    const seed5 = await playedUnderNode(Buffer.from('5\n'));
+    await expectScreen(page, `${prompt}x\n${promptLine}5\n${seed5.text.slice(prompt.length, seed5.before[1].length)}`, 'a full-width 5, after Backspace and Ctrl-U');
     await pressWithControl(page, 'KeyC');
     await page.waitForFunction(() => /Game over/.test(document.querySelector('#status').textContent));
     assert.match((await shownRows(page)).join('\n'), /先行\(横\):\^C/);
@@ -298,6 +580,15 @@ async function main() {
     await expectScreen(page, screenAfter(seed1, 1), 'a screenshot of a game');
     await page.screenshot({ path: path.join(buildDir, 'pelsor-page.png') });
     await page.close();
+
+    await checkInputPaths(browser, problems);
+    await checkPhone(browser, problems, seed1);
+    await checkReload(browser, problems, seed1, 'seed1');
+    await checkReload(browser, problems, await loadTranscript('computer_second'), 'computer_second');
+    await checkNoWebAssembly(browser, problems);
+    await checkDarkAndReducedMotion(browser, problems);
+    await checkPolicy(browser, problems);
+    await checkBackspaceAcrossRows(browser, problems, seed1);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
