@@ -369,9 +369,10 @@
   }
 
   function startGame(args, replay) {
-    terminal.reset();
-    // Backspace at the start of a wrapped row goes back onto the row before.
-    terminal.write('\x1b[?45h');
+    // A full reset (RIS), queued after whatever the last game still had on
+    // its way to the screen; then Backspace at the start of a wrapped row
+    // goes back onto the row before (reverse wraparound).
+    terminal.write('\x1bc\x1b[?45h');
     tracker.column = 0;
     status.textContent = '';
     const current = {

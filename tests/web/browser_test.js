@@ -18,8 +18,7 @@ const assert = require('assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { play } = require('../../web/play_in_node.js');
-const { columnsOf, nextTabStop } = require('../../web/terminal.js');
+const { expectRows, playedUnderNode: playedUnder, screenAfter, withoutTrailingEmptyRows } = require('./screen.js');
 const { shownOnThePage, transcriptArguments, transcriptNames } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
@@ -29,38 +28,7 @@ if (!chromium || !fs.existsSync(chromium)) {
 }
 const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
 const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
-const kColumns = 40; // the page's terminal
-
-// The rows a terminal of kColumns shows for `text` (line ends "\n", tabs
-// to every eighth column, wide characters in two columns), without the
-// spaces at their ends.
-function screenRows(text) {
-  const rows = [];
-  for (const line of text.replace(/\r\n/g, '\n').split('\n')) {
-    let row = '';
-    let column = 0;
-    for (const character of line) {
-      const width =
-        character === '\t' ? nextTabStop(column) - column : columnsOf(character.codePointAt(0));
-      if (column + width > kColumns) {
-        rows.push(row);
-        row = '';
-        column = 0;
-      }
-      row += character === '\t' ? ' '.repeat(width) : character;
-      column += width;
-    }
-    rows.push(row);
-  }
-  return rows.map((row) => row.trimEnd());
-}
-
-function withoutTrailingEmptyRows(rows) {
-  const kept = [...rows];
-  while (kept.length > 0 && kept[kept.length - 1] === '') kept.pop();
-  return kept;
-}
-
+const playedUnderNode = (input, args) => playedUnder(buildDir, input, args);
 // The terminal's rows as the page shows them.
 function shownRows(page) {
   return page.$$eval('.xterm-rows > div', (rows) =>
@@ -68,22 +36,9 @@ function shownRows(page) {
   );
 }
 
-// Waits until the screen shows the end of `text`: the rows on the page,
-// but for empty ones at the bottom, are its last rows, and all of them
-// where they fit. Fails with both where they differ after five seconds.
-async function expectScreen(page, text, what) {
-  const expected = withoutTrailingEmptyRows(screenRows(text));
-  let shown = [];
-  const deadline = Date.now() + 5000;
-  for (;;) {
-    shown = withoutTrailingEmptyRows(await shownRows(page));
-    const tail = expected.slice(Math.max(0, expected.length - shown.length));
-    const allThatFits = shown.length === expected.length || expected.length > shown.length;
-    if (shown.length > 0 && allThatFits && JSON.stringify(tail) === JSON.stringify(shown)) return;
-    if (Date.now() > deadline) break;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  assert.fail(`${what}: the screen shows\n${shown.join('\n')}\n--- where it should show\n${expected.slice(-shown.length).join('\n')}`);
+// Waits until the screen shows the end of `text` (see screen.js).
+function expectScreen(page, text, what) {
+  return expectRows(() => shownRows(page), text, what);
 }
 
 async function statusText(page) {
@@ -99,17 +54,6 @@ async function loadTranscript(name) {
   const game = await playedUnderNode(input, args);
   assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
   return game;
-}
-
-// A game played by the page's game under Node.js from `input` (bytes).
-async function playedUnderNode(input, args = []) {
-  const { output, waits, readTheEnd } = await play(buildDir, input, { args });
-  const text = new TextDecoder('utf-8').decode(output);
-  const lines = input.toString('utf8').split('\n');
-  if (lines[lines.length - 1] === '') lines.pop();
-  // The output up to each wait, as UTF-8 text.
-  const before = waits.map((at) => new TextDecoder('utf-8').decode(output.subarray(0, at)));
-  return { lines, before, text, readTheEnd, args };
 }
 
 // Chooses on the page the players, level and hints that the game's
@@ -135,20 +79,6 @@ async function chooseOnThePage(page, args) {
   await page.click('#new-game');
   assert.match(await asked, /新しいゲーム/);
   await page.focus('.xterm-helper-textarea');
-}
-
-// What the screen shows once the first `count` lines are typed and
-// answered: the output with each line echoed where the game waited for it.
-function screenAfter(transcript, count) {
-  let text = '';
-  let shown = 0;
-  for (let line = 0; line < count; ++line) {
-    const at = transcript.before[line].length;
-    text += transcript.text.slice(shown, at) + transcript.lines[line] + '\n';
-    shown = at;
-  }
-  const next = count < transcript.before.length ? transcript.before[count].length : transcript.text.length;
-  return text + transcript.text.slice(shown, next);
 }
 
 function watch(page, problems) {
@@ -355,6 +285,7 @@ async function checkPhone(browser, problems, seed1) {
   // At 320 CSS pixels (a phone at 400 % zoom... of 1280), nothing scrolls
   // sideways and no row is cut.
   const { page, context } = await openFreshPage(browser, problems, { viewport: { width: 320, height: 480 } });
+  await expectScreen(page, screenAfter(seed1, 0), '320 pixels wide: the opening');
   await typeLine(page, '1', false);
   await expectScreen(page, screenAfter(seed1, 1), '320 pixels wide');
   await cursorInSightAndNoSidewaysScroll(page, '320 pixels wide');
@@ -372,6 +303,7 @@ async function checkPhone(browser, problems, seed1) {
 async function checkReload(browser, problems, transcript, name) {
   const { page, context } = await openFreshPage(browser, problems);
   if (transcript.args.length > 0) await chooseOnThePage(page, transcript.args);
+  await expectScreen(page, screenAfter(transcript, 0), `${name}: the opening`);
   const half = Math.floor(transcript.lines.length / 2);
   for (let line = 0; line < half; ++line) {
     await typeLine(page, transcript.lines[line], false);
@@ -461,6 +393,7 @@ async function checkPolicy(browser, problems) {
 // Backspace and Ctrl-U take back what they erase across a wrapped row.
 async function checkBackspaceAcrossRows(browser, problems, seed1) {
   const { page, context } = await openFreshPage(browser, problems);
+  await expectScreen(page, screenAfter(seed1, 0), 'the opening');
   await page.keyboard.type('7'.repeat(60));
   for (let i = 0; i < 60; ++i) await page.keyboard.press('Backspace');
   await typeLine(page, '1', false);

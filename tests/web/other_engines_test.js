@@ -1,0 +1,157 @@
+// The page in the two other engines that players' browsers are built on:
+// Firefox (Gecko), driven by puppeteer-core over WebDriver BiDi, and
+// WebKitGTK (WebKit, Safari's engine), driven by selenium-webdriver through
+// WebKitWebDriver. In each, golden transcripts are typed key by key and the
+// terminal's rows read back after every line; the game against the
+// computer, with hints, is chosen on the page.
+//
+//   node other_engines_test.js BUILD_DIR DATA_DIR firefox FIREFOX
+//   node other_engines_test.js BUILD_DIR DATA_DIR webkit WEBKITWEBDRIVER
+//
+// WebKitGTK has no headless mode: run that one under xvfb-run. Skips (77)
+// outside CI where the browser or its driver is missing.
+
+'use strict';
+
+const assert = require('assert');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const { spawn } = require('child_process');
+const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
+const { shownOnThePage, transcriptArguments } = require('./transcripts.js');
+
+const [buildDir, dataDir, engine, program] = process.argv.slice(2);
+if (!program || !fs.existsSync(program)) {
+  console.log(`skipped: no ${engine} (Debian: ${engine === 'firefox' ? 'firefox-esr' : 'webkit2gtk-driver, xvfb'})`);
+  process.exit(process.env.CI ? 1 : 77);
+}
+const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
+const kTranscripts = ['seed1', 'computer_first', 'hint'];
+
+// Run in the page: chooses the players, level and hints that the game's
+// arguments name, and starts a new game with them.
+function chooseInPage(args) {
+  window.confirm = () => true;
+  const value = (name) => {
+    const found = args.find((arg) => arg.startsWith(`${name}=`));
+    return found ? found.slice(name.length + 1) : null;
+  };
+  const set = (id, property, chosen) => {
+    const element = document.getElementById(id);
+    element[property] = chosen;
+    element.dispatchEvent(new Event('change'));
+  };
+  set('players', 'value', value('--computer') || 'two');
+  set('level', 'value', value('--level') || 'perfect');
+  set('hint', 'checked', args.includes('--hint'));
+  document.getElementById('new-game').click();
+}
+
+async function loadTranscript(name) {
+  const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
+  const args = transcriptArguments(dataDir, name);
+  const game = await playedUnderNode(buildDir, input, args);
+  assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
+  return game;
+}
+
+// What each engine's driver offers the test: open the page, choose the
+// players, type text and Enter, read the rows; close.
+async function firefox() {
+  const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: program,
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: { 'network.proxy.type': 0, 'app.update.enabled': false },
+  });
+  const page = await browser.newPage();
+  return {
+    open: async () => {
+      await page.goto(pageUrl, { waitUntil: 'load' });
+    },
+    choose: async (args) => {
+      await page.evaluate(chooseInPage, args);
+      await page.focus('.xterm-helper-textarea');
+    },
+    type: async (text) => {
+      await page.keyboard.type(text);
+      await page.keyboard.press('Enter');
+    },
+    rows: () =>
+      page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd())),
+    close: async () => {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function webkit() {
+  const { Builder, By, Key } = require(path.resolve(buildDir, 'web/node_modules/selenium-webdriver'));
+  const port = await freePort();
+  const driverProcess = spawn(program, [`--port=${port}`], { stdio: 'ignore' });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const driver = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { args: ['--automation'] } })
+    .build();
+  const textarea = () => driver.findElement(By.css('.xterm-helper-textarea'));
+  return {
+    open: async () => {
+      await driver.get(pageUrl);
+    },
+    choose: async (args) => {
+      await driver.executeScript(chooseInPage, args);
+    },
+    type: async (text) => {
+      await (await textarea()).sendKeys(text, Key.ENTER);
+    },
+    rows: () =>
+      driver.executeScript(() =>
+        [...document.querySelectorAll('.xterm-rows > div')].map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
+      ),
+    close: async () => {
+      await driver.quit();
+      driverProcess.kill();
+    },
+  };
+}
+
+async function main() {
+  const browser = engine === 'firefox' ? await firefox() : await webkit();
+  try {
+    for (const name of kTranscripts) {
+      const transcript = await loadTranscript(name);
+      await browser.open();
+      await browser.choose(transcript.args);
+      await expectRows(browser.rows, screenAfter(transcript, 0), `${engine}, ${name}, the opening`);
+      for (let line = 0; line < transcript.lines.length; ++line) {
+        await browser.type(transcript.lines[line]);
+        await expectRows(browser.rows, screenAfter(transcript, line + 1), `${engine}, ${name}, line ${line + 1}`);
+      }
+      console.log(`${engine}: ${name} typed, ${transcript.lines.length} lines, the screen as in Chromium`);
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
