@@ -1,8 +1,11 @@
-// The time from opening pelsor.html (file://) in headless Chromium to the
-// seed prompt on the page's screen, over several loads: prints the median,
-// the minimum and the maximum in milliseconds.
+// The time from opening pelsor.html (file://) to the seed prompt on the
+// page's screen, in headless Chromium or Firefox, over several loads:
+// prints the median, the minimum and the maximum in milliseconds. With
+// `paste`, instead the longest stall of the page while a paste of 100 000
+// lines is played (a timer that should tick every 10 ms), over the loads
+// (Chromium only: Firefox gives a script's paste no text).
 //
-//   node bench/page_start.js BUILD_DIR CHROMIUM LOADS
+//   node bench/page_start.js BUILD_DIR chromium|firefox BROWSER LOADS [paste]
 
 'use strict';
 
@@ -10,16 +13,41 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const [buildDir, chromium, loads] = process.argv.slice(2);
+const [buildDir, engine, program, loads, what] = process.argv.slice(2);
 const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
+
+// Run in the page: pastes the seed 1 and 99 999 passes (-1), and returns
+// the longest gap between ticks of a 10 ms timer until the last pass is on
+// the screen, or ten seconds.
+async function longestStallOfAPaste() {
+  let last = performance.now();
+  let longest = 0;
+  const timer = setInterval(() => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+  }, 10);
+  const data = new DataTransfer();
+  data.setData('text/plain', '1\n' + '-1\n'.repeat(99999));
+  document
+    .querySelector('.xterm-helper-textarea')
+    .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  const start = performance.now();
+  while (performance.now() - start < 10000) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  clearInterval(timer);
+  return longest;
+}
 
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-bench-'));
   const browser = await puppeteer.launch({
-    executablePath: chromium,
+    browser: engine === 'firefox' ? 'firefox' : 'chrome',
+    executablePath: program,
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    args: engine === 'chromium' ? ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'] : [],
   });
   const times = [];
   for (let load = 0; load < Number(loads); ++load) {
@@ -34,7 +62,7 @@ const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-cor
       },
       { polling: 'mutation' },
     );
-    times.push(await shown.jsonValue());
+    times.push(what === 'paste' ? await page.evaluate(longestStallOfAPaste) : await shown.jsonValue());
     await page.close();
   }
   await browser.close();

@@ -90,7 +90,7 @@
   const kSmallestFont = 8;
   // A read hands the game at most this much: a big paste is then played a
   // slice at a time, with the page responsive in between.
-  const kReadSlice = 2048;
+  const kReadSlice = 512;
 
   Terminal.strings.promptLabel = 'ゲームの入力 / game input';
   Terminal.strings.tooMuchOutput =
@@ -135,9 +135,14 @@
       keepInView();
     });
   }
+  // xterm.js parses each write whole: long text goes in pieces, so that
+  // the page can draw and take keys between them.
+  const kWritePiece = 4096;
   const show = (text) => {
     tracker.advance(text);
-    terminal.write(text, followCursor);
+    for (let at = 0; at < text.length; at += kWritePiece) {
+      terminal.write(text.slice(at, at + kWritePiece), followCursor);
+    }
   };
 
   // The players, the level and the hints chosen on the page.
@@ -297,12 +302,46 @@
 
   let game = null;
 
-  // What a key, an input method, an input event or the keypad typed.
+  // What a key, an input method, an input event or the keypad typed. A big
+  // paste is taken a slice of lines at a time, each in a task of its own,
+  // and what is typed meanwhile waits its turn.
+  const kTypedSlice = 4096;
+  const typing = [];
   function typed(data) {
-    if (game !== null && !game.over && !game.replaying) game.discipline.receive(toAscii(data));
+    if (game === null || game.over || game.replaying) return;
+    const wasIdle = typing.length === 0;
+    for (let at = 0; at < data.length; ) {
+      let end = Math.min(data.length, at + kTypedSlice);
+      if (end < data.length) {
+        const lineEnd = data.lastIndexOf('\n', end - 1);
+        if (lineEnd >= at) end = lineEnd + 1;
+      }
+      typing.push({ game, text: toAscii(data.slice(at, end)) });
+      at = end;
+    }
+    if (wasIdle) takeTyped();
+  }
+
+  function takeTyped() {
+    const next = typing[0];
+    if (!next.game.over) next.game.discipline.receive(next.text);
+    typing.shift();
+    if (typing.length > 0) window.setTimeout(takeTyped, 0);
   }
 
   terminal.onData(typed);
+  // A paste is taken here, before xterm.js, which would hand it over whole
+  // in one task; line ends of any system are line ends.
+  terminalElement.addEventListener(
+    'paste',
+    (event) => {
+      const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+      event.preventDefault();
+      event.stopPropagation();
+      typed(text.replace(/\r\n?/g, '\n'));
+    },
+    true,
+  );
   // Tab and Shift+Tab leave the terminal, as anywhere on a page; key code
   // 229 (Android's keyboards, an input method's plain characters) is taken
   // from the input event that follows, never raced for.
@@ -346,16 +385,24 @@
   });
 
   // The lines handed to the game so far, kept for a reload; written at most
-  // every quarter second, and when the page goes away.
+  // every half second, and when the page goes away. A game of more lines
+  // than anyone types (a paste of thousands) is not kept: writing it would
+  // stall the page.
+  const kMostKeptLines = 5000;
   function keepLines(current) {
     if (current.keepTimer !== null || current.unkept) return;
+    if (current.lines.length > kMostKeptLines) {
+      current.unkept = true;
+      storage.remove(kGameKey);
+      return;
+    }
     current.keepTimer = window.setTimeout(() => {
       current.keepTimer = null;
       if (!current.over && !storage.set(kGameKey, { args: current.args, lines: current.lines })) {
         current.unkept = true;
         storage.remove(kGameKey);
       }
-    }, 250);
+    }, 500);
   }
 
   function endGame(ended) {

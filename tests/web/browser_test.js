@@ -256,7 +256,7 @@ async function checkPhone(browser, problems, seed1) {
   const game = await playedUnderNode(Buffer.from(keyed.map((line) => `${line}\n`).join('')));
   for (const [width, height] of [[360, 740], [740, 360]]) {
     const { page, context } = await openFreshPage(browser, problems, {
-      viewport: { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+      viewport: { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
     });
     assert.ok(await page.$eval('#keypad', (keypad) => getComputedStyle(keypad).display !== 'none'), 'the keypad on a touch screen');
     const sizes = await page.$$eval('#keypad button', (buttons) =>
@@ -274,11 +274,11 @@ async function checkPhone(browser, problems, seed1) {
         await button.tap();
       }
       await expectScreen(page, screenAfter(game, line + 1), `${width} × ${height}, line ${line + 1}`);
+      if (line === 2 && width < height) await page.screenshot({ path: path.join(buildDir, 'pelsor-phone.png') });
       if (line + 1 < game.lines.length) {
         await cursorInSightAndNoSidewaysScroll(page, `${width} × ${height}, line ${line + 1}`);
       }
     }
-    if (width < height) await page.screenshot({ path: path.join(buildDir, 'pelsor-phone.png') });
     await context.close();
     console.log(`a phone at ${width} × ${height}: seed1 played on the keypad, the question in sight`);
   }
@@ -387,6 +387,49 @@ async function checkPolicy(browser, problems) {
   assert.ok(!scripts.includes("'unsafe-inline'"), policy);
   assert.strictEqual((scripts.match(/'sha256-/g) || []).length, 5, scripts);
   assert.ok(/default-src 'none'/.test(policy), policy);
+  await context.close();
+}
+
+// For assistive technology: the loading note gone once the game asks, the
+// question being asked in a live region, the board as a table with the
+// marker and the mover's line named, Japanese labels, and Tab and
+// Shift+Tab leaving the terminal.
+async function checkAssistiveTechnology(browser, problems, seed1) {
+  const { page, context } = await openFreshPage(browser, problems);
+  await expectScreen(page, screenAfter(seed1, 0), 'the opening');
+  assert.strictEqual(await page.$eval('#loading', (note) => note.hidden), true, 'the loading note after the opening');
+  await typeLine(page, '1', false);
+  await expectScreen(page, screenAfter(seed1, 1), 'seed 1 dealt');
+  await page.waitForFunction(() => document.querySelector('#question').textContent === '先行(横):');
+  assert.strictEqual(await page.$eval('#question', (live) => live.getAttribute('aria-live')), 'polite');
+  const board = await page.$eval('#board', (table) => ({
+    caption: table.caption.textContent,
+    cells: [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
+  }));
+  assert.match(board.caption, /目印は1行3列/);
+  assert.match(board.caption, /先行\(横\)の番: 1行目から/);
+  assert.deepStrictEqual(board.cells.map((row) => row.map((cell) => cell.split(' ')[0])), [
+    ['2', '6', '目印', '1'],
+    ['8', '3', '10', '4'],
+    ['2', '1', '1', '2'],
+    ['2', '3', '4', '6'],
+  ]);
+  assert.match(board.cells[0][0], /手番の行/);
+  assert.doesNotMatch(board.cells[1][0], /手番/);
+  assert.strictEqual(
+    await page.$eval('.xterm-helper-textarea', (area) => area.getAttribute('aria-label')),
+    'ゲームの入力 / game input',
+  );
+  assert.match(await page.$eval('#terminal', (region) => region.getAttribute('aria-label')), /ゲーム画面/);
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.press('Tab');
+  assert.ok(await page.evaluate(() => !document.activeElement.classList.contains('xterm-helper-textarea')), 'Tab leaves the terminal');
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.ok(await page.evaluate(() => !document.activeElement.classList.contains('xterm-helper-textarea')), 'Shift+Tab leaves the terminal');
+  await expectScreen(page, screenAfter(seed1, 1), 'nothing typed by Tab');
   await context.close();
 }
 
@@ -522,6 +565,7 @@ async function main() {
     await checkDarkAndReducedMotion(browser, problems);
     await checkPolicy(browser, problems);
     await checkBackspaceAcrossRows(browser, problems, seed1);
+    await checkAssistiveTechnology(browser, problems, seed1);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
