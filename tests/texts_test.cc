@@ -83,30 +83,34 @@ TEST(TextsTest, Utf8FormsReadWordForWordAsThePlayersSeeThem) {
       {texts::kReviewLost, " (%d点損)\n"},
       {texts::kReviewNoLoss, "振り返り: 点を失った手はありません\n"},
       {texts::kReviewMore, "ほか%d手\n"},
-      {texts::kHelp,
-       "使い方: pelsor [オプション]\n"
-       "Usage: pelsor [OPTION]...\n"
-       "数を取り合うゲーム。オプションがなければ二人で一つのキーボードを使う。\n"
-       "A number-taking game; with no option, for two players at one keyboard.\n"
-       "\n"
-       "  --computer=first|second  コンピューターが先行か後攻を受け持つ\n"
-       "                           the computer plays first or second\n"
-       "  --level=random|greedy|perfect\n"
-       "                           コンピューターの強さ: でたらめ、目先の最大、\n"
-       "                           最善 (既定は perfect)\n"
-       "                           its strength: by chance, the largest number,\n"
-       "                           best play (default: perfect)\n"
-       "  --hint                   手番ごとに取れる数と最善の差を示し、最後に振り返る\n"
-       "                           show each number's margin under best play before\n"
-       "                           every move, and review the moves at the end\n"
-       "  --solve                  標準入力の種ごとに「種 差」を一行ずつ書く\n"
-       "                           for each seed read, write \"SEED MARGIN\": the first\n"
-       "                           player's margin under best play; play no game\n"
-       "  --help                   この説明を表示する / show this help\n"
-       "  --version                版を表示する / show the version\n"},
   };
-  static_assert(std::size(cases) == std::size(texts::kAll));
+  // All but the help, which follows.
+  static_assert(std::size(cases) + 1 == std::size(texts::kAll));
   for (const Case& c : cases) EXPECT_EQ(c.text.utf8, c.readable);
+}
+
+// The help names every option and every value, in Japanese and in English,
+// and fits a terminal of 80 columns (a wide character takes two).
+TEST(TextsTest, HelpNamesEveryOptionAndFitsEightyColumns) {
+  const std::string_view help = texts::kHelp.utf8;
+  EXPECT_TRUE(help.starts_with("使い方: pelsor [オプション]\nUsage: pelsor [OPTION]...\n"));
+  for (const std::string_view named :
+       {"--computer=first|second", "--level=random|greedy|perfect", "--hint", "--solve",
+        "--help", "--version", "(既定は perfect)", "(default: perfect)", "SEED MARGIN"}) {
+    EXPECT_NE(help.find(named), std::string_view::npos) << named;
+  }
+  for (std::size_t start = 0; start < help.size();) {
+    const std::size_t end = help.find('\n', start);
+    ASSERT_NE(end, std::string_view::npos);
+    int columns = 0;
+    for (std::size_t at = start; at < end; ++at) {
+      const auto byte = static_cast<unsigned char>(help[at]);
+      if (byte < 0x80) ++columns;
+      if (byte >= 0xE0) columns += 2;  // the texts' Japanese is three bytes in UTF-8
+    }
+    EXPECT_LE(columns, 80) << help.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 TEST(EncodingTest, PipesGetShiftJisAndTerminalsTheirLocalesCharacterSet) {

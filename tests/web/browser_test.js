@@ -339,6 +339,25 @@ async function checkNoWebAssembly(browser, problems) {
   await context.close();
 }
 
+// Where storage is refused (a private window, a full quota), the page plays
+// as ever and says nothing of it.
+async function checkStorageRefused(browser, problems, seed1) {
+  const { page, context } = await openFreshPage(browser, problems, {
+    beforeLoad: () => {
+      const refuse = () => {
+        throw new DOMException('refused', 'SecurityError');
+      };
+      Object.defineProperty(window, 'localStorage', { get: refuse });
+    },
+  });
+  await expectScreen(page, screenAfter(seed1, 0), 'storage refused: the opening');
+  for (let line = 0; line < seed1.lines.length; ++line) {
+    await typeLine(page, seed1.lines[line], false);
+    await expectScreen(page, screenAfter(seed1, line + 1), `storage refused, line ${line + 1}`);
+  }
+  await context.close();
+}
+
 // The dark scheme and reduced motion: dark colours at 7:1 or more, no
 // blinking cursor, the computer's answers at once.
 async function checkDarkAndReducedMotion(browser, problems) {
@@ -562,6 +581,7 @@ async function main() {
     await checkReload(browser, problems, seed1, 'seed1');
     await checkReload(browser, problems, await loadTranscript('computer_second'), 'computer_second');
     await checkNoWebAssembly(browser, problems);
+    await checkStorageRefused(browser, problems, seed1);
     await checkDarkAndReducedMotion(browser, problems);
     await checkPolicy(browser, problems);
     await checkBackspaceAcrossRows(browser, problems, seed1);
