@@ -75,10 +75,10 @@ bool ConsoleGame::playTurn(GameState& game) {
   Seat& seat = seatOf(game.mover());
   const bool hinted = settings_.hints && seat.isPerson();
   Solution before;
-  std::optional<GameState> before_move;
+  int best_ordinal = 0;  // of the best move, where its number stands more than once
   if (hinted) {
     before = solver_->solve(game);
-    before_move = game;
+    best_ordinal = ordinalOf(game, before.moves[0].number, before.moves[0].index);
     writeHint(game, before);
   }
   const ReadResult number =
@@ -87,6 +87,7 @@ bool ConsoleGame::playTurn(GameState& game) {
 
   const MatchList matches = game.findMatches(number.value);
   int taken = -1;
+  int taken_ordinal = 0;  // where the number stands more than once
   if (matches.empty()) {
     write(texts::kNoMatch);
   } else if (matches.size() == 1) {
@@ -98,6 +99,7 @@ bool ConsoleGame::playTurn(GameState& game) {
     if (ordinal.status != ReadStatus::Number) return false;
     if (ordinal.value >= 1 && ordinal.value <= matches.size()) {
       taken = matches[ordinal.value - 1];
+      taken_ordinal = ordinal.value;
     } else {
       write(texts::kOrdinalOutOfRange);
     }
@@ -109,8 +111,7 @@ bool ConsoleGame::playTurn(GameState& game) {
       // What the move made sure of: the number taken, less what the other
       // player can make sure of from here.
       const std::int64_t obtained = std::int64_t{number.value} - solver_->solve(game).margin;
-      const int ordinal = matches.size() > 1 ? ordinalOf(*before_move, number.value, taken) : 0;
-      review(*before_move, before, number.value, ordinal, obtained);
+      review(before, best_ordinal, number.value, taken_ordinal, obtained);
     }
   }
 
@@ -121,20 +122,13 @@ bool ConsoleGame::playTurn(GameState& game) {
 
 int ConsoleGame::ordinalOf(const GameState& game, std::int32_t number, int index) {
   const MatchList matches = game.findMatches(number);
-  if (matches.size() < 2) return 0;
-  for (int position = 0; position < matches.size(); ++position) {
-    if (matches[position] == index) return position + 1;
-  }
-  return 0;
+  return matches.size() < 2 ? 0 : matches.ordinalOf(index);
 }
 
-void ConsoleGame::writeNumberAndOrdinal(FormatPattern& number_pattern, std::int32_t number,
-                                        int ordinal) {
-  writeFormatted(number_pattern, {number});
-  if (ordinal > 0) {
-    FormatPattern place(text(texts::kHintOrdinal));
-    writeFormatted(place, {ordinal});
-  }
+void ConsoleGame::writePlace(int ordinal) {
+  if (ordinal == 0) return;
+  FormatPattern place(text(texts::kHintOrdinal));
+  writeFormatted(place, {ordinal});
 }
 
 void ConsoleGame::writeHint(const GameState& game, const Solution& solution) {
@@ -143,20 +137,19 @@ void ConsoleGame::writeHint(const GameState& game, const Solution& solution) {
   FormatPattern gain(":+%d");
   FormatPattern loss(":%d");
   for (const MoveMargin& move : solution) {
-    writeNumberAndOrdinal(number, move.number, ordinalOf(game, move.number, move.index));
+    writeFormatted(number, {move.number});
+    writePlace(ordinalOf(game, move.number, move.index));
     writeFormatted(move.margin > 0 ? gain : loss, {move.margin});
   }
 }
 
-void ConsoleGame::review(const GameState& before_move, const Solution& before, std::int32_t number,
-                         int ordinal, std::int64_t obtained) {
+void ConsoleGame::review(const Solution& before, int best_ordinal, std::int32_t number, int ordinal,
+                         std::int64_t obtained) {
   const std::int64_t lost = before.margin - obtained;
   if (lost <= 0) return;
   if (loss_count_ < static_cast<std::int64_t>(kMaxReviewed)) {
-    const MoveMargin& best = before.moves[0];
     losses_[static_cast<std::size_t>(loss_count_)] = {
-        moves_made_, number, ordinal, best.number, ordinalOf(before_move, best.number, best.index),
-        lost};
+        moves_made_, number, ordinal, before.moves[0].number, best_ordinal, lost};
   }
   ++loss_count_;
 }
@@ -177,11 +170,9 @@ void ConsoleGame::writeReview() {
     // The number of the move and the number taken share a pattern; the
     // taken number's place follows it.
     writeFormatted(move, {loss.move, loss.taken});
-    if (loss.taken_ordinal > 0) {
-      FormatPattern place(text(texts::kHintOrdinal));
-      writeFormatted(place, {loss.taken_ordinal});
-    }
-    writeNumberAndOrdinal(best, loss.best, loss.best_ordinal);
+    writePlace(loss.taken_ordinal);
+    writeFormatted(best, {loss.best});
+    writePlace(loss.best_ordinal);
     writeFormatted(lost, {loss.points});
   }
   if (loss_count_ > shown) {

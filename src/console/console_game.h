@@ -107,15 +107,17 @@ class ConsoleGame {
   // The hint line, on the line after the board; the prompt's own line end
   // ends it.
   void writeHint(const GameState& game, const Solution& solution);
-  // Notes a person's move that gave up points against best play: the move
-  // took `number` (at `ordinal` among its matches, 0 where it stood once)
-  // and made sure of `obtained`.
-  void review(const GameState& before_move, const Solution& before, std::int32_t number,
-              int ordinal, std::int64_t obtained);
+  // Notes a person's move that gave up points against best play: before
+  // it, `before` was the solution (its best move at `best_ordinal`); the
+  // move took `number` (at `ordinal` among its matches) and made sure of
+  // `obtained`. An ordinal is 0 where the number stood once.
+  void review(const Solution& before, int best_ordinal, std::int32_t number, int ordinal,
+              std::int64_t obtained);
   // A number's place among the cells of the mover's line that hold it,
   // from 1; 0 where it stands there once.
   static int ordinalOf(const GameState& game, std::int32_t number, int index);
-  void writeNumberAndOrdinal(FormatPattern& number_pattern, std::int32_t number, int ordinal);
+  // "(K番目)" after a number that stands more than once; nothing for 0.
+  void writePlace(int ordinal);
   void writeReview();
   void writeResult(const GameResult& result);
   void write(const Text& text) { output_.write(texts_[text]); }

@@ -10,10 +10,8 @@ std::optional<std::int32_t> ComputerSeat::nameNumber(const GameState& game) {
 }
 
 std::optional<std::int32_t> ComputerSeat::pickOrdinal(const MatchList& matches) {
-  for (int position = 0; position < matches.size(); ++position) {
-    if (matches[position] == chosen_index_) return position + 1;
-  }
-  return 1;  // not reached: the chosen cell is among the matches of its own number
+  // The chosen cell is among the matches of its own number.
+  return matches.ordinalOf(chosen_index_);
 }
 
 }  // namespace pelsor

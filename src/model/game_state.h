@@ -48,6 +48,15 @@ class MatchList {
   const int* begin() const { return indices_.data(); }
   const int* end() const { return indices_.data() + size_; }
 
+  // The place of a line index among the matches, counted from 1 as the
+  // ordinal question counts; 0 where it is not among them.
+  int ordinalOf(int index) const {
+    for (int position = 0; position < size_; ++position) {
+      if (indices_[static_cast<std::size_t>(position)] == index) return position + 1;
+    }
+    return 0;
+  }
+
  private:
   std::array<int, kBoardSize> indices_{};
   int size_ = 0;
