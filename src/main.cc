@@ -22,9 +22,12 @@ int main(int argc, char** argv) {
   const pelsor::CommandLine& command_line = parsed.command_line;
   switch (command_line.mode) {
     case pelsor::Mode::Help:
-      return streams->output().write(streams->texts()[pelsor::texts::kHelp]) ? 0 : 2;
+      return streams->output().write(streams->texts()[pelsor::texts::kHelp])
+                 ? pelsor::kExitFinished
+                 : pelsor::kExitOutputFailed;
     case pelsor::Mode::Version:
-      return streams->output().write(pelsor::versionText()) ? 0 : 2;
+      return streams->output().write(pelsor::versionText()) ? pelsor::kExitFinished
+                                                            : pelsor::kExitOutputFailed;
     case pelsor::Mode::Solve:
       return pelsor::exitStatus(
           pelsor::solveSeeds(streams->input(), streams->output(), streams->errors()));

@@ -163,4 +163,6 @@ ReadResult readNumber(ByteReader& input) {
   return {ReadStatus::Number, static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude)};
 }
 
+bool isAnswerWhiteSpace(char byte) { return kWhiteSpace.contains(byte); }
+
 }  // namespace pelsor

@@ -32,4 +32,8 @@ struct ReadResult {
 // constant memory however long the input or its lines.
 ReadResult readNumber(ByteReader& input);
 
+// Whether a byte is the white space that separates answers: space, \t, \n,
+// \v, \f, \r.
+bool isAnswerWhiteSpace(char byte);
+
 }  // namespace pelsor

@@ -5,6 +5,7 @@
 
 #include "console/command_line.h"
 #include "console/format_pattern.h"
+#include "console/number_reader.h"
 #include "model/board.h"
 #include "model/random_source.h"
 #include "model/solver.h"
@@ -12,11 +13,6 @@
 namespace pelsor {
 
 namespace {
-
-bool isWhiteSpace(char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
-         byte == '\r';
-}
 
 // The most bytes of a token that a message names.
 constexpr std::size_t kShownToken = 40;
@@ -41,7 +37,7 @@ Token nextToken(ByteReader& input) {
     const std::string_view bytes = input.available();
     if (bytes.empty()) return token;
     std::size_t at = 0;
-    while (at < bytes.size() && isWhiteSpace(bytes[at])) ++at;
+    while (at < bytes.size() && isAnswerWhiteSpace(bytes[at])) ++at;
     input.consume(at);
     if (at < bytes.size()) break;
   }
@@ -50,7 +46,7 @@ Token nextToken(ByteReader& input) {
     const std::string_view bytes = input.available();
     if (bytes.empty()) break;
     std::size_t used = 0;
-    for (; used < bytes.size() && !isWhiteSpace(bytes[used]); ++used, ++length) {
+    for (; used < bytes.size() && !isAnswerWhiteSpace(bytes[used]); ++used, ++length) {
       const char byte = bytes[used];
       if (token.shown.size() < kShownToken) {
         token.shown += byte;
@@ -79,13 +75,13 @@ Token nextToken(ByteReader& input) {
 int exitStatus(SolveOutcome outcome) {
   switch (outcome) {
     case SolveOutcome::Solved:
-      return 0;
+      return kExitFinished;
     case SolveOutcome::SomeSkipped:
       return kExitSomeSkipped;
     case SolveOutcome::OutputFailed:
-      return 2;
+      return kExitOutputFailed;
   }
-  return 2;
+  return kExitOutputFailed;
 }
 
 SolveOutcome solveSeeds(ByteSource& input, ByteSink& output, ByteSink& errors) {
