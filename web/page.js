@@ -389,6 +389,10 @@
   // than anyone types (a paste of thousands) is not kept: writing it would
   // stall the page.
   const kMostKeptLines = 5000;
+  function saveGame(current) {
+    return storage.set(kGameKey, { args: current.args, lines: current.lines });
+  }
+
   function keepLines(current) {
     if (current.keepTimer !== null || current.unkept) return;
     if (current.lines.length > kMostKeptLines) {
@@ -398,7 +402,7 @@
     }
     current.keepTimer = window.setTimeout(() => {
       current.keepTimer = null;
-      if (!current.over && !storage.set(kGameKey, { args: current.args, lines: current.lines })) {
+      if (!current.over && !saveGame(current)) {
         current.unkept = true;
         storage.remove(kGameKey);
       }
@@ -489,7 +493,7 @@
     terminal.focus();
   });
   window.addEventListener('pagehide', () => {
-    if (game !== null && !game.over && !game.unkept) storage.set(kGameKey, { args: game.args, lines: game.lines });
+    if (game !== null && !game.over && !game.unkept) saveGame(game);
   });
 
   fit();

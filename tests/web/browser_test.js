@@ -92,12 +92,23 @@ function watch(page, problems) {
   });
 }
 
+// A page in the browser's own context, whose storage the pages opened so
+// share.
 async function openPage(browser, problems) {
-  const page = await browser.newPage();
-  watch(page, problems);
-  await page.setViewport({ width: 1000, height: 900 });
-  await page.goto(pageUrl, { waitUntil: 'load' });
-  return page;
+  const context = browser.defaultBrowserContext();
+  return (await openFreshPage(browser, problems, { context, viewport: { width: 1000, height: 900 } })).page;
+}
+
+// Pastes text into the terminal, as the browser does with what is on the
+// clipboard.
+function paste(page, text) {
+  return page.evaluate((pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    document
+      .querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
 }
 
 // Types text as an input method commits it: composed, then committed; and
@@ -201,14 +212,7 @@ async function checkInputPaths(browser, problems) {
       await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
       await session.send('Input.insertText', { text });
     },
-    paste: async (text) =>
-      page.evaluate((pasted) => {
-        const data = new DataTransfer();
-        data.setData('text/plain', pasted);
-        document
-          .querySelector('.xterm-helper-textarea')
-          .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-      }, text),
+    paste: (text) => paste(page, text),
   };
   for (const [way, type] of Object.entries(ways)) {
     for (let time = 0; time < 8; ++time) {
@@ -536,13 +540,7 @@ async function main() {
     await page.click('#new-game');
     await expectScreen(page, screenAfter(seed1, 0), 'a new game');
     assert.strictEqual(await statusText(page), '');
-    await page.evaluate((text) => {
-      const data = new DataTransfer();
-      data.setData('text/plain', text);
-      document
-        .querySelector('.xterm-helper-textarea')
-        .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, seed1.lines.join('\n') + '\n');
+    await paste(page, seed1.lines.join('\n') + '\n');
     const echoed = seed1.lines.map((line) => `${line}\n`).join('');
     const welcome = seed1.before[0];
     await expectScreen(page, welcome + echoed + seed1.text.slice(welcome.length), 'seed1 pasted');
