@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "model/computer_player.h"
@@ -76,7 +77,8 @@ int main() {
               100.0 * (kDeals - first_wins - draws) / kDeals);
   std::printf("%-8s %28s %10s %10s %10s\n", "level", "points given up (mean)", "beats", "draws",
               "loses");
-  for (const Level level : {Level::Random, Level::Greedy, Level::Perfect}) {
+  for (const LevelEntry& entry : kLevels) {
+    const Level level = entry.level;
     std::mt19937 chances(12345);
     double given_up = 0;
     int wins = 0;
@@ -94,8 +96,9 @@ int main() {
       }
     }
     const double games = 2.0 * kDeals;
-    std::printf("%-8s %28.2f %9.1f%% %9.1f%% %9.1f%%\n", levelName(level).data(), given_up / games,
-                100.0 * wins / games, 100.0 * level_draws / games, 100.0 * losses / games);
+    std::printf("%-8s %28.2f %9.1f%% %9.1f%% %9.1f%%\n", std::string(entry.name).c_str(),
+                given_up / games, 100.0 * wins / games, 100.0 * level_draws / games,
+                100.0 * losses / games);
   }
 
   // Every move of perfect play from both sides, over all deals, timed one

@@ -1,5 +1,5 @@
-// Plays a whole game from arbitrary bytes, with or without the computer in
-// one seat and hints: it must end, and write at most a bounded amount per
+// Plays a whole game from arbitrary bytes, in any language, with or without
+// the computer in one seat and hints: it must end, and write at most a bounded amount per
 // byte of input (every question of the person consumes input, and the
 // computer takes a number at each of its moves, fifteen at most).
 
@@ -12,7 +12,7 @@
 #include "console/memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   const std::size_t chunk = data[0] % 8 == 0 ? static_cast<std::size_t>(-1) : data[0] % 8;
   const pelsor::Encoding encoding =
       data[0] & 0x80 ? pelsor::Encoding::Utf8 : pelsor::Encoding::ShiftJis;
@@ -20,18 +20,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 ? pelsor::CursorAtEndOfInput::AfterQuestion
                                                 : pelsor::CursorAtEndOfInput::OnNewLine;
   // The first byte's other bits: 0x20 the computer plays, 0x10 in the second
-  // seat, 0x08 hints on; its level from the low bits.
+  // seat, 0x08 hints on. The second byte picks the computer's level and the
+  // language, from the lists of both, so that a level or a language added
+  // is fuzzed too.
+  static_assert(pelsor::kLevels.size() * pelsor::kLanguages.size() <= 256,
+                "one byte picks every level in every language");
+  const std::size_t choice = data[1];
   pelsor::GameSettings settings;
   if (data[0] & 0x20) {
     settings.computer = data[0] & 0x10 ? pelsor::Player::Second : pelsor::Player::First;
-    settings.level = static_cast<pelsor::Level>(data[0] % 3);
+    settings.level = pelsor::kLevels[choice % pelsor::kLevels.size()].level;
   }
   settings.hints = (data[0] & 0x08) != 0;
-  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const pelsor::Language language =
+      pelsor::kLanguages[choice / pelsor::kLevels.size() % pelsor::kLanguages.size()].language;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   pelsor::StringSource source(input, chunk);
   pelsor::StringSink sink;
-  pelsor::ConsoleGame game(source, sink, pelsor::TextForms(encoding), cursor, settings);
+  pelsor::ConsoleGame game(source, sink, pelsor::TextForms(encoding, language), cursor, settings);
   const pelsor::RunOutcome outcome = game.run();
 
   if (outcome == pelsor::RunOutcome::OutputFailed) std::abort();

@@ -11,6 +11,54 @@
 #include "console/solve_seeds.h"
 #include "platform/standard_streams.h"
 
+namespace {
+
+// What --help shows: the language asked for, or every language.
+std::vector<pelsor::TextForms> helpLanguages(const pelsor::CommandLine& command_line,
+                                             const pelsor::StandardStreams& streams) {
+  std::vector<pelsor::TextForms> languages;
+  if (command_line.language) {
+    languages.push_back(streams.messageTexts(*command_line.language));
+  } else {
+    for (const pelsor::LanguageEntry& entry : pelsor::kLanguages) {
+      languages.push_back(streams.messageTexts(entry.language));
+    }
+  }
+  return languages;
+}
+
+struct Ran {
+  int exit_status;
+  bool output_failed;
+};
+
+Ran written(bool ok) { return {ok ? pelsor::kExitFinished : pelsor::kExitOutputFailed, !ok}; }
+
+Ran run(const pelsor::CommandLine& command_line, pelsor::StandardStreams& streams) {
+  switch (command_line.mode) {
+    case pelsor::Mode::Help:
+      return written(
+          streams.output().write(pelsor::helpText(helpLanguages(command_line, streams))));
+    case pelsor::Mode::Version:
+      return written(streams.output().write(pelsor::versionText()));
+    case pelsor::Mode::Solve: {
+      const pelsor::SolveOutcome outcome =
+          pelsor::solveSeeds(streams.input(), streams.output(), streams.errors());
+      return {pelsor::exitStatus(outcome), outcome == pelsor::SolveOutcome::OutputFailed};
+    }
+    case pelsor::Mode::Play:
+      break;
+  }
+  pelsor::ConsoleGame game(streams.input(), streams.output(),
+                           streams.texts(command_line.languageOrDefault()),
+                           streams.cursorAtEndOfInput(), command_line.game);
+  game.setComputerPause([&streams] { streams.pauseBeforeComputerAnswer(); });
+  const pelsor::RunOutcome outcome = game.run();
+  return {pelsor::exitStatus(outcome), outcome == pelsor::RunOutcome::OutputFailed};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const pelsor::ParsedCommandLine parsed = pelsor::parseCommandLine(arguments);
@@ -19,25 +67,8 @@ int main(int argc, char** argv) {
     streams->errors().write(pelsor::usageMessage(parsed));
     return pelsor::kExitUsage;
   }
-  const pelsor::CommandLine& command_line = parsed.command_line;
-  switch (command_line.mode) {
-    case pelsor::Mode::Help:
-      return streams->output().write(streams->texts()[pelsor::texts::kHelp])
-                 ? pelsor::kExitFinished
-                 : pelsor::kExitOutputFailed;
-    case pelsor::Mode::Version:
-      return streams->output().write(pelsor::versionText()) ? pelsor::kExitFinished
-                                                            : pelsor::kExitOutputFailed;
-    case pelsor::Mode::Solve:
-      return pelsor::exitStatus(
-          pelsor::solveSeeds(streams->input(), streams->output(), streams->errors()));
-    case pelsor::Mode::Play:
-      break;
-  }
-  pelsor::ConsoleGame game(streams->input(), streams->output(), streams->texts(),
-                           streams->cursorAtEndOfInput(), command_line.game);
-  game.setComputerPause([&streams] { streams->pauseBeforeComputerAnswer(); });
-  const pelsor::RunOutcome outcome = game.run();
-  if (outcome == pelsor::RunOutcome::OutputFailed) streams->reportOutputError();
-  return pelsor::exitStatus(outcome);
+  const Ran ran = run(parsed.command_line, *streams);
+  // Every mode says why standard output failed.
+  if (ran.output_failed) streams->reportOutputError();
+  return ran.exit_status;
 }

@@ -9,8 +9,10 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "child_process.h"
+#include "console/command_line.h"
 #include "console/console_game.h"
 #include "console/texts.h"
 #include "program_command.h"
@@ -41,6 +43,15 @@ TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
     EXPECT_EQ(result.out, testing::readDataFile(std::string(t.name) + ".out")) << t.name;
     EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
     EXPECT_EQ(result.err, "") << t.name;
+    // Japanese asked for is Japanese by default, byte for byte.
+    if (testing::readArguments(t.name).empty() ||
+        testing::readArguments(t.name)[0].rfind("--lang", 0) != 0) {
+      command.push_back("--lang=ja");
+      const auto japanese =
+          runProgram(command, testing::readDataFile(std::string(t.name) + ".in"), 5s);
+      EXPECT_EQ(japanese.out, testing::readDataFile(std::string(t.name) + ".out")) << t.name;
+      EXPECT_EQ(japanese.exit_status, t.exit_status) << t.name;
+    }
   }
 }
 
@@ -63,11 +74,40 @@ TEST(BinaryTest, WriteErrorsEndTheProgram) {
   }
 }
 
+// Every mode says so when standard output cannot be written, and exits 2.
+TEST(BinaryTest, EveryModeReportsAFailedWrite) {
+  const std::string message =
+      std::string("pelsor: cannot write to standard output: ") + std::strerror(ENOSPC) + "\n";
+  const std::pair<testing::Command, std::string> cases[] = {
+      {{"--help"}, ""},
+      {{"--version"}, ""},
+      {{"--solve"}, "1 2 3\n"},
+      {{}, "1\n1\n4\n10\n4\n3\n1\n1\nx\n"},
+      {{"--lang=en", "--computer=second"}, "1\n1\n"},
+  };
+  for (const auto& [arguments, input] : cases) {
+    testing::Command command = kBinary;
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto result = runProgram(command, input, 20s, StdoutTarget::DevFull);
+    const std::string named = arguments.empty() ? "the game" : arguments[0];
+    EXPECT_FALSE(result.timed_out) << named;
+    EXPECT_EQ(result.exit_status, 2) << named;
+    EXPECT_EQ(result.err, message) << named;
+  }
+}
+
 // The command line as the program takes it: what it writes where, and how
 // it exits. A wrong one writes nothing to standard output and reads no
 // input.
 TEST(BinaryTest, CommandLines) {
-  const std::string help(texts::kHelp.shift_jis);
+  // The help is in the locale's character set even on a pipe: UTF-8 where
+  // the locale (C here) can show no Japanese.
+  const TextForms japanese(Encoding::Utf8, Language::Japanese);
+  const TextForms english(Encoding::Utf8, Language::English);
+  const std::vector<TextForms> both{japanese, english};
+  const std::string help = helpText(both);
+  const std::string help_en = helpText(std::span(&english, 1));
+  const std::string help_ja = helpText(std::span(&japanese, 1));
   const std::string usage = "\nTry 'pelsor --help' for more information.\n";
   struct Case {
     testing::Command arguments;
@@ -80,6 +120,9 @@ TEST(BinaryTest, CommandLines) {
       {{"--help"}, "", 0, help, ""},
       {{"--version"}, "", 0, "pelsor " PELSOR_VERSION "\n", ""},
       {{"--computer=first", "--help"}, "", 0, help, ""},
+      {{"--lang=en", "--help"}, "", 0, help_en, ""},
+      {{"--help", "--lang", "ja"}, "", 0, help_ja, ""},
+      {{"--lang=fr"}, "1\n", 2, "", "pelsor: unknown value 'fr' for '--lang': ja or en" + usage},
       {{"--bogus"}, "1\n", 2, "", "pelsor: unknown option '--bogus'" + usage},
       {{"--computer"},
        "1\n",
@@ -104,7 +147,8 @@ TEST(BinaryTest, CommandLines) {
       {{"--solve"}, "1 one 2\n", 1, "1 5\n2 13\n", "pelsor: not a seed, skipped: 'one'\n"},
   };
   for (const Case& c : cases) {
-    testing::Command command = kBinary;
+    testing::Command command = {"/usr/bin/env", "LC_ALL=C"};
+    command.insert(command.end(), kBinary.begin(), kBinary.end());
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     const auto result = runProgram(command, c.input, 5s);
     EXPECT_FALSE(result.timed_out) << c.arguments[0];
@@ -118,7 +162,7 @@ TEST(BinaryTest, CommandLines) {
 // input: the welcome, then status 1, and nothing else.
 TEST(BinaryTest, AnUnreadableInputEndsTheGame) {
   const std::string welcome =
-      std::string(texts::kWelcome.shift_jis) + std::string(texts::kSeedPrompt.shift_jis);
+      std::string(texts::kWelcome.shiftJis()) + std::string(texts::kSeedPrompt.shiftJis());
   for (testing::StdinSource source :
        {testing::StdinSource::Closed, testing::StdinSource::Directory}) {
     const auto result = runProgram(kBinary, "", 5s, StdoutTarget::Pipe, source);
@@ -181,16 +225,16 @@ TEST(BinaryTest, PipeClientPlaysAnswerByAnswer) {
   ChildProcess child(kBinary);
   ASSERT_TRUE(child.started());
   const auto deadline = ChildProcess::Clock::now() + 5s;
-  const auto prompt = [](const Text& text) { return std::string(text.shift_jis); };
+  const auto prompt = [](const Text& text) { return std::string(text.shiftJis()); };
   const std::pair<std::string, std::string> exchange[] = {
       {prompt(texts::kSeedPrompt), "0\n"},
       {prompt(texts::kFirstPrompt), "9\n"},
       {prompt(texts::kSecondPrompt), "9\n"},
       {prompt(texts::kFirstPrompt), "9\n"},
-      {formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}), "2\n"},
+      {formatText(texts::kFirstOrdinalQuestion.shiftJis(), {9}), "2\n"},
       {prompt(texts::kSecondPrompt), "oops\n"},
       {prompt(texts::kSecondPrompt), "1\n"},
-      {formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}), "1\n"},
+      {formatText(texts::kSecondOrdinalQuestion.shiftJis(), {1}), "1\n"},
       {prompt(texts::kFirstPrompt), "7\n"},  // row 2 is 6 3 4 +: no 7
       {prompt(texts::kFirstPrompt), "6\n"},
       {prompt(texts::kSecondPrompt), ""},

@@ -21,10 +21,11 @@ constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
 
 Played play(std::string_view input, std::size_t chunk = kWhole,
             Encoding encoding = Encoding::ShiftJis,
-            CursorAtEndOfInput cursor = CursorAtEndOfInput::OnNewLine, GameSettings settings = {}) {
+            CursorAtEndOfInput cursor = CursorAtEndOfInput::OnNewLine, GameSettings settings = {},
+            Language language = Language::Japanese) {
   StringSource source(input, chunk);
   StringSink sink;
-  ConsoleGame game(source, sink, TextForms(encoding), cursor, settings);
+  ConsoleGame game(source, sink, TextForms(encoding, language), cursor, settings);
   const int status = exitStatus(game.run());
   return {sink.data(), status};
 }
@@ -40,11 +41,39 @@ TEST(ConsoleGameTest, GoldenTranscripts) {
     ASSERT_TRUE(parsed.ok()) << t.name << ": " << parsed.error;
     for (std::size_t chunk : {kWhole, std::size_t{1}}) {
       const Played played = play(input, chunk, Encoding::ShiftJis, CursorAtEndOfInput::OnNewLine,
-                                 parsed.command_line.game);
+                                 parsed.command_line.game, parsed.command_line.languageOrDefault());
       EXPECT_EQ(played.output, expected)
           << t.name << (chunk == kWhole ? ", the whole input at once" : ", a byte a read");
       EXPECT_EQ(played.exit_status, t.exit_status) << t.name;
     }
+  }
+}
+
+// The digits of a text, in order, each run of them ended by a space.
+std::string digitsOf(std::string_view text) {
+  std::string digits;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const bool digit = text[at] >= '0' && text[at] <= '9';
+    if (digit) digits += text[at];
+    if (!digit && !digits.empty() && digits.back() != ' ') digits += ' ';
+  }
+  return digits;
+}
+
+// A game in English carries the same numbers as in Japanese, in the same
+// order: the two transcripts of every golden game stay parallel.
+TEST(ConsoleGameTest, EnglishAndJapaneseTranscriptsCarryTheSameNumbers) {
+  for (const testing::Transcript& t : testing::kTranscripts) {
+    const std::string input = testing::readDataFile(std::string(t.name) + ".in");
+    const std::vector<std::string> arguments = testing::readArguments(t.name);
+    const std::vector<std::string_view> views(arguments.begin(), arguments.end());
+    const GameSettings settings = parseCommandLine(views).command_line.game;
+    const Played japanese = play(input, kWhole, Encoding::Utf8, CursorAtEndOfInput::OnNewLine,
+                                 settings, Language::Japanese);
+    const Played english = play(input, kWhole, Encoding::Utf8, CursorAtEndOfInput::OnNewLine,
+                                settings, Language::English);
+    EXPECT_EQ(digitsOf(english.output), digitsOf(japanese.output)) << t.name;
+    EXPECT_EQ(english.exit_status, japanese.exit_status) << t.name;
   }
 }
 
@@ -55,8 +84,8 @@ TEST(ConsoleGameTest, GoldenTranscripts) {
 // The input here is not typed on that terminal, so an answer without a line
 // end leaves no line open.
 TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
-  const std::string seed_prompt(texts::kSeedPrompt.shift_jis);
-  const std::string closing(texts::kClosing.shift_jis);
+  const std::string seed_prompt(texts::kSeedPrompt.shiftJis());
+  const std::string closing(texts::kClosing.shiftJis());
   struct Case {
     std::string input;
     std::string output_ends_with;
@@ -67,11 +96,11 @@ TEST(ConsoleGameTest, EndOfInputAtEachQuestion) {
       {"", seed_prompt, kExitInputEnded},
       {"\n\n  ", seed_prompt, kExitInputEnded},
       {"abc", seed_prompt + seed_prompt, kExitInputEnded},
-      {"1\n", std::string(texts::kFirstPrompt.shift_jis), kExitInputEnded},
-      {"1\n1\n", std::string(texts::kSecondPrompt.shift_jis), kExitInputEnded},
-      {"0\n9\n9\n9\n", formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}), kExitInputEnded,
+      {"1\n", std::string(texts::kFirstPrompt.shiftJis()), kExitInputEnded},
+      {"1\n1\n", std::string(texts::kSecondPrompt.shiftJis()), kExitInputEnded},
+      {"0\n9\n9\n9\n", formatText(texts::kFirstOrdinalQuestion.shiftJis(), {9}), kExitInputEnded,
        ""},
-      {"0\n9\n9\n9\n2\n1\n", formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}),
+      {"0\n9\n9\n9\n2\n1\n", formatText(texts::kSecondOrdinalQuestion.shiftJis(), {1}),
        kExitInputEnded, ""},
       {"1\n1\n4\n10\n4\n3\n1\n1\n", closing, kExitFinished},
       {"1\n1\n4\n10\n4\n3\n1\n1", closing, kExitFinished},
@@ -109,8 +138,8 @@ TEST(ConsoleGameTest, AnyAnswerEndsTheClosingWait) {
 // cursor stands on, once. Pipes get the same bytes as ever.
 TEST(ConsoleGameTest, OnATerminalNothingFollowsAnAnswerCutShort) {
   const std::string welcome =
-      std::string(texts::kWelcome.shift_jis) + std::string(texts::kSeedPrompt.shift_jis);
-  const std::string first_prompt(texts::kFirstPrompt.shift_jis);
+      std::string(texts::kWelcome.shiftJis()) + std::string(texts::kSeedPrompt.shiftJis());
+  const std::string first_prompt(texts::kFirstPrompt.shiftJis());
   const std::string game = "1\n1\n4\n10\n4\n3\n1\n";  // the seventh answer, 1, ends it
   // The output on pipes of the same bytes, with a line end after the first
   // (or the last) `mark`, then `at_end`.
@@ -188,15 +217,15 @@ TEST(ConsoleGameTest, EverythingIsWrittenBeforeEachWait) {
   EXPECT_EQ(game.run(), RunOutcome::InputEnded);
 
   const std::vector<std::string> prompts = {
-      std::string(texts::kSeedPrompt.shift_jis),
-      std::string(texts::kFirstPrompt.shift_jis),
-      std::string(texts::kSecondPrompt.shift_jis),
-      std::string(texts::kFirstPrompt.shift_jis),
-      formatText(texts::kFirstOrdinalQuestion.shift_jis, {9}),
-      std::string(texts::kSecondPrompt.shift_jis),
-      std::string(texts::kSecondPrompt.shift_jis),  // after the "x"
-      formatText(texts::kSecondOrdinalQuestion.shift_jis, {1}),
-      std::string(texts::kSecondPrompt.shift_jis),  // ordinal 7 was refused
+      std::string(texts::kSeedPrompt.shiftJis()),
+      std::string(texts::kFirstPrompt.shiftJis()),
+      std::string(texts::kSecondPrompt.shiftJis()),
+      std::string(texts::kFirstPrompt.shiftJis()),
+      formatText(texts::kFirstOrdinalQuestion.shiftJis(), {9}),
+      std::string(texts::kSecondPrompt.shiftJis()),
+      std::string(texts::kSecondPrompt.shiftJis()),  // after the "x"
+      formatText(texts::kSecondOrdinalQuestion.shiftJis(), {1}),
+      std::string(texts::kSecondPrompt.shiftJis()),  // ordinal 7 was refused
   };
   ASSERT_EQ(source.seenAtRead().size(), prompts.size());
   for (std::size_t i = 0; i < prompts.size(); ++i) {

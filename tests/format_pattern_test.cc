@@ -23,16 +23,17 @@ TEST(FormatPatternTest, PutsEachNumberInItsSlot) {
   EXPECT_EQ(formatText("%d%d", {-9223372036854775807LL - 1, 9223372036854775807LL}),
             "-92233720368547758089223372036854775807");
   EXPECT_EQ(formatText("no slot", {}), "no slot");
-  EXPECT_EQ(formatText(texts::kScores.shift_jis, {15, 9}),
-            "\n\n\n\x90\xe6\x8d\x73(\x89\xa1):15 \x93\x5f\n\x8c\xe3\x8d\x55(\x8f\x63):9 \x93\x5f\n"
-            "------------------------\n\n\n");
+  EXPECT_EQ(formatText(texts::kFirstScore.shiftJis(), {15}),
+            "\n\n\n\x90\xe6\x8d\x73(\x89\xa1):15 \x93\x5f\n");
 }
 
 // A pattern filled in again and again, as the score lines are, writes what
 // a fresh one writes, whichever of its numbers changed or stayed, within
 // the room maxSize() asks for.
 TEST(FormatPatternTest, FilledInAgainWritesWhatAFreshOneWrites) {
-  FormatPattern scores(texts::kScores.utf8);
+  // Both scores in one pattern, in Japanese.
+  constexpr std::string_view kScores = "\n\n\n先行(横):%d 点\n後攻(縦):%d 点\n";
+  FormatPattern scores(kScores);
   const std::pair<std::int64_t, std::int64_t> turns[] = {{0, 0},
                                                          {1, 0},
                                                          {1, 4},
@@ -49,7 +50,7 @@ TEST(FormatPatternTest, FilledInAgainWritesWhatAFreshOneWrites) {
     std::vector<char> room(scores.maxSize());
     const char* const end = scores.fill(room.data(), {first, second});
     const char* const begin = room.data();
-    EXPECT_EQ(std::string(begin, end), formatText(texts::kScores.utf8, {first, second}))
+    EXPECT_EQ(std::string(begin, end), formatText(kScores, {first, second}))
         << first << " " << second;
   }
 }
@@ -67,10 +68,10 @@ TEST(FormatPatternTest, KnowsWhetherItsTextEndsALine) {
       {"a%d\n", true},
       {"\n%d", false},
       {"%d\n%d", false},
-      {texts::kSeedPrompt.shift_jis, false},
-      {texts::kFirstOrdinalQuestion.shift_jis, true},
-      {texts::kSecondOrdinalQuestion.utf8, true},
-      {texts::kClosing.shift_jis, false},
+      {texts::kSeedPrompt.shiftJis(), false},
+      {texts::kFirstOrdinalQuestion.shiftJis(), true},
+      {texts::kSecondOrdinalQuestion.utf8(), true},
+      {texts::kClosing.shiftJis(), false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormatPattern(c.pattern).endsLine(), c.ends_line) << c.pattern;

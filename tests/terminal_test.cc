@@ -159,13 +159,13 @@ std::optional<TerminalRun> runOnTerminal(std::vector<std::string> environment,
 // second ends the input), the board starts on a line of its own.
 TEST(TerminalLineEndTest, EndOfInputLeavesNoEmptyLineAndNoSharedLine) {
   const std::string welcome =
-      std::string(texts::kWelcome.utf8) + std::string(texts::kSeedPrompt.utf8);
-  const std::string first_prompt(texts::kFirstPrompt.utf8);
+      std::string(texts::kWelcome.utf8()) + std::string(texts::kSeedPrompt.utf8());
+  const std::string first_prompt(texts::kFirstPrompt.utf8());
   const auto board = [](std::int32_t seed) {
     RandomSource random(seed);
     return renderBoard(dealBoard(random));
   };
-  const std::string ordinal_question = formatText(texts::kFirstOrdinalQuestion.utf8, {4});
+  const std::string ordinal_question = formatText(texts::kFirstOrdinalQuestion.utf8(), {4});
   struct Case {
     std::vector<TerminalStep> steps;
     std::string expected;
@@ -284,7 +284,7 @@ TEST(TerminalEncodingTest, ConvertsIntoEucJp) {
   }
   const std::string expected = convert(testing::readDataFile("seed1.utf8.out"), "UTF-8", "EUC-JP");
   const std::string welcome = convert(
-      std::string(texts::kWelcome.utf8) + std::string(texts::kSeedPrompt.utf8), "UTF-8", "EUC-JP");
+      std::string(texts::kWelcome.utf8()) + std::string(texts::kSeedPrompt.utf8()), "UTF-8", "EUC-JP");
   ASSERT_TRUE(expected.starts_with(welcome)) << expected;
   const std::optional<TerminalRun> run = runOnTerminal(
       {*locale_path, "LC_ALL=ja_JP.eucJP"}, {{welcome, testing::readDataFile("seed1.in")}});

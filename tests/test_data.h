@@ -47,6 +47,11 @@ inline constexpr Transcript kTranscripts[] = {
     {"computer_first", 0, "the computer (perfect) first, a refusal of the person's"},
     {"computer_second", 0, "the computer (random) second, answering an ordinal question"},
     {"hint", 0, "hints, the person's ordinal questions, the review of two moves"},
+    {"en_refusals", 0, "in English: refusals, ordinal questions, one out of range"},
+    {"en_draw", 0, "in English: a draw"},
+    {"en_computer_first", 0, "in English: the computer first"},
+    {"en_computer_second", 0, "in English: the computer second, an ordinal question"},
+    {"en_hint", 0, "in English: hints and the review"},
 };
 
 }  // namespace pelsor::testing

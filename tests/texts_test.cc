@@ -44,17 +44,17 @@ constexpr bool kEmulated = false;
 TEST(TextsTest, ShiftJisBytesMatchTheReadableForm) {
   PELSOR_REQUIRE_CONVERTER("UTF-8", "CP932");
   for (const Text* text : texts::kAll) {
-    const std::string_view readable = text->utf8;
+    const std::string_view readable = text->utf8();
     for (const char* encoding : {"SHIFT_JIS", "CP932"}) {
-      EXPECT_EQ(convert(readable, "UTF-8", encoding), std::string(text->shift_jis))
+      EXPECT_EQ(convert(readable, "UTF-8", encoding), std::string(text->shiftJis()))
           << encoding << ": " << readable;
     }
-    EXPECT_EQ(convert(text->shift_jis, "CP932", "UTF-8"), std::string(readable));
+    EXPECT_EQ(convert(text->shiftJis(), "CP932", "UTF-8"), std::string(readable));
   }
 }
 #endif
 
-// The readable forms, word for word as the players see them.
+// The texts of the game for two, word for word as the players see them.
 TEST(TextsTest, Utf8FormsReadWordForWordAsThePlayersSeeThem) {
   struct Case {
     const Text& text;
@@ -72,45 +72,57 @@ TEST(TextsTest, Utf8FormsReadWordForWordAsThePlayersSeeThem) {
       {texts::kFirstWins, "先行の勝ち！"},
       {texts::kSecondWins, "後攻の勝ち！"},
       {texts::kDifference, "--------------------\n%d点差\n"},
+      {texts::kDifferenceOne, "--------------------\n%d点差\n"},
       {texts::kDraw, "引き分け."},
-      {texts::kScores, "\n\n\n先行(横):%d 点\n後攻(縦):%d 点\n------------------------\n\n\n"},
+      {texts::kFirstScore, "\n\n\n先行(横):%d 点\n"},
+      {texts::kFirstScoreOne, "\n\n\n先行(横):%d 点\n"},
+      {texts::kSecondScore, "後攻(縦):%d 点\n------------------------\n\n\n"},
+      {texts::kSecondScoreOne, "後攻(縦):%d 点\n------------------------\n\n\n"},
       {texts::kClosing, "press any key"},
-      {texts::kHint, "ヒント"},
-      {texts::kHintOrdinal, "(%d番目)"},
-      {texts::kReviewHeading, "振り返り:\n"},
-      {texts::kReviewMove, "%d手目: %d"},
-      {texts::kReviewBest, "を取った 最善は%d"},
-      {texts::kReviewLost, " (%d点損)\n"},
-      {texts::kReviewNoLoss, "振り返り: 点を失った手はありません\n"},
-      {texts::kReviewMore, "ほか%d手\n"},
   };
-  // All but the help, which follows.
-  static_assert(std::size(cases) + 1 == std::size(texts::kAll));
-  for (const Case& c : cases) EXPECT_EQ(c.text.utf8, c.readable);
+  for (const Case& c : cases) EXPECT_EQ(c.text.utf8(), c.readable);
 }
 
-// The help names every option and every value, in Japanese and in English,
-// and fits a terminal of 80 columns (a wide character takes two).
-TEST(TextsTest, HelpNamesEveryOptionAndFitsEightyColumns) {
-  const std::string_view help = texts::kHelp.utf8;
-  EXPECT_TRUE(help.starts_with("使い方: pelsor [オプション]\nUsage: pelsor [OPTION]...\n"));
-  for (const std::string_view named :
-       {"--computer=first|second", "--level=random|greedy|perfect", "--hint", "--solve",
-        "--help", "--version", "(既定は perfect)", "(default: perfect)", "SEED MARGIN"}) {
-    EXPECT_NE(help.find(named), std::string_view::npos) << named;
+std::size_t slots(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("%d"); at != std::string_view::npos;
+       at = text.find("%d", at + 2)) {
+    ++count;
   }
-  for (std::size_t start = 0; start < help.size();) {
-    const std::size_t end = help.find('\n', start);
-    ASSERT_NE(end, std::string_view::npos);
-    int columns = 0;
-    for (std::size_t at = start; at < end; ++at) {
-      const auto byte = static_cast<unsigned char>(help[at]);
-      if (byte < 0x80) ++columns;
-      if (byte >= 0xE0) columns += 2;  // the texts' Japanese is three bytes in UTF-8
+  return count;
+}
+
+// Every text is given in every language; the English carries as many
+// numbers as the Japanese, and no other digits, so that the transcripts of
+// a game in both languages stay parallel; and it is ASCII.
+TEST(TextsTest, EveryLanguageGivesEveryTextWithTheSameNumbers) {
+  for (const Text* text : texts::kAll) {
+    const std::string_view japanese = text->utf8();
+    const std::string_view english = text->english();
+    EXPECT_FALSE(japanese.empty()) << text->index;
+    EXPECT_FALSE(english.empty()) << text->index << ": " << japanese;
+    EXPECT_EQ(slots(english), slots(japanese)) << english;
+    std::string digits_apart_from_slots(english);
+    for (std::size_t at; (at = digits_apart_from_slots.find("%d")) != std::string::npos;) {
+      digits_apart_from_slots.erase(at, 2);
     }
-    EXPECT_LE(columns, 80) << help.substr(start, end - start);
-    start = end + 1;
+    EXPECT_EQ(digits_apart_from_slots.find_first_of("0123456789"), std::string::npos) << english;
+    for (char c : english) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << english;
+    EXPECT_EQ(TextForms(Encoding::ShiftJis, Language::English)[*text], english);
+    // Where a text ends a line, or starts one, it does so in both languages:
+    // the prompts are answered on their own line in both.
+    EXPECT_EQ(english.ends_with('\n'), japanese.ends_with('\n')) << english;
+    EXPECT_EQ(english.starts_with('\n'), japanese.starts_with('\n')) << english;
   }
+}
+
+TEST(TextsTest, LanguagesByName) {
+  for (const LanguageEntry& entry : kLanguages) {
+    EXPECT_EQ(languageNamed(entry.name), entry.language);
+    EXPECT_EQ(languageName(entry.language), entry.name);
+  }
+  EXPECT_EQ(kLanguages[0].language, Language::Japanese);  // the default
+  EXPECT_EQ(languageNamed("english"), std::nullopt);
 }
 
 TEST(EncodingTest, PipesGetShiftJisAndTerminalsTheirLocalesCharacterSet) {
@@ -153,8 +165,8 @@ TEST(TextFormsTest, StoredFormsAreTheTableBytesUnchanged) {
   const TextForms shift_jis(Encoding::ShiftJis);
   const TextForms utf8(Encoding::Utf8);
   for (const Text* text : texts::kAll) {
-    EXPECT_EQ(shift_jis[*text], text->shift_jis);
-    EXPECT_EQ(utf8[*text], text->utf8);
+    EXPECT_EQ(shift_jis[*text], text->shiftJis());
+    EXPECT_EQ(utf8[*text], text->utf8());
   }
 }
 
@@ -178,8 +190,8 @@ TEST(TextFormsTest, ConvertsThePiecesAroundEachSlot) {
   const std::optional<TextForms> forms = TextForms::convert(shiftOutOfAscii);
   ASSERT_TRUE(forms);
   EXPECT_EQ((*forms)[texts::kFirstOrdinalQuestion], "<左から何番目の>%d<を取りますか?\n>");
-  EXPECT_EQ((*forms)[texts::kScores],
-            "<\n\n\n先行(横):>%d< 点\n後攻(縦):>%d< 点\n------------------------\n\n\n>");
+  EXPECT_EQ((*forms)[texts::kFirstScore], "<\n\n\n先行(横):>%d< 点\n>");
+  EXPECT_EQ((*forms)[texts::kSecondScore], "<後攻(縦):>%d< 点\n------------------------\n\n\n>");
   EXPECT_EQ((*forms)[texts::kClosing], "press any key");
   EXPECT_EQ(formatText((*forms)[texts::kDifference], {6}), "--------------------\n6<点差\n>");
 }

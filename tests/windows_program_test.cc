@@ -81,8 +81,8 @@ TEST_F(WindowsProgramTest, CtrlZFromAPipeIsAnOrdinaryByte) {
   const std::string input = "\x1a\n" + testing::readDataFile("seed1.in");
   const auto result = runProgram(command(), input, kStartLimit);
   EXPECT_EQ(result.exit_status, 0);
-  const std::string welcome = withCrlf(std::string(texts::kWelcome.shift_jis));
-  const std::string prompt(texts::kSeedPrompt.shift_jis);
+  const std::string welcome = withCrlf(std::string(texts::kWelcome.shiftJis()));
+  const std::string prompt(texts::kSeedPrompt.shiftJis());
   EXPECT_EQ(result.out.substr(0, welcome.size() + 2 * prompt.size()), welcome + prompt + prompt);
 }
 

@@ -1,6 +1,7 @@
 #include "console/command_line.h"
 
 #include <array>
+#include <cstddef>
 
 #ifndef PELSOR_VERSION
 #define PELSOR_VERSION "unknown"
@@ -10,29 +11,74 @@ namespace pelsor {
 
 namespace {
 
-struct Option {
-  std::string_view name;
-  bool takes_value;
-};
+// The names of a list of entries (levels, seats, languages), in its order.
+template <const auto& kEntries>
+constexpr auto namesOf() {
+  std::array<std::string_view, std::size(kEntries)> names{};
+  for (std::size_t at = 0; at < names.size(); ++at) names[at] = kEntries[at].name;
+  return names;
+}
 
-constexpr std::array<Option, 6> kOptions{{
-    {"--computer", true},
-    {"--level", true},
-    {"--hint", false},
-    {"--solve", false},
-    {"--help", false},
-    {"--version", false},
+constexpr auto kSeatNames = namesOf<kSeats>();
+constexpr auto kLevelNames = namesOf<kLevels>();
+constexpr auto kLanguageNames = namesOf<kLanguages>();
+
+// What each level plays like, in the help.
+const Text& levelHelp(Level level) {
+  switch (level) {
+    case Level::Random:
+      return texts::kLevelRandom;
+    case Level::Greedy:
+      return texts::kLevelGreedy;
+    case Level::Perfect:
+      return texts::kLevelPerfect;
+  }
+  return texts::kLevelPerfect;
+}
+
+const GameSettings kDefaults;
+
+const std::array<Option, 7> kOptions{{
+    {OptionId::Computer, "--computer", kSeatNames, {}, &texts::kHelpComputer},
+    {OptionId::Level, "--level", kLevelNames, levelName(kDefaults.level), &texts::kHelpLevel},
+    {OptionId::Hint, "--hint", {}, {}, &texts::kHelpHint},
+    {OptionId::Solve, "--solve", {}, {}, &texts::kHelpSolve},
+    {OptionId::Language, "--lang", kLanguageNames, kLanguageNames[0], &texts::kHelpLanguage},
+    {OptionId::Help, "--help", {}, {}, &texts::kHelpHelp},
+    {OptionId::Version, "--version", {}, {}, &texts::kHelpVersion},
 }};
+
+const Option& optionOf(OptionId id) {
+  for (const Option& option : kOptions) {
+    if (option.id == id) return option;
+  }
+  return kOptions[0];
+}
 
 std::string quoted(std::string_view argument) { return "'" + shownSafely(argument) + "'"; }
 
-std::optional<Player> seatNamed(std::string_view name) {
-  if (name == "first") return Player::First;
-  if (name == "second") return Player::Second;
+// The entry of `entries` named `name`.
+template <typename Entries>
+auto entryNamed(const Entries& entries, std::string_view name)
+    -> std::optional<typename Entries::value_type> {
+  for (const auto& entry : entries) {
+    if (entry.name == name) return entry;
+  }
   return std::nullopt;
 }
 
 }  // namespace
+
+std::span<const Option> allOptions() { return kOptions; }
+
+std::string listedWithOr(std::span<const std::string_view> values) {
+  std::string listed;
+  for (std::size_t at = 0; at < values.size(); ++at) {
+    if (at > 0) listed += at + 1 == values.size() ? " or " : ", ";
+    listed += values[at];
+  }
+  return listed;
+}
 
 std::string shownSafely(std::string_view bytes, std::size_t most) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -53,6 +99,7 @@ std::string shownSafely(std::string_view bytes, std::size_t most) {
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   ParsedCommandLine parsed;
+  CommandLine& command_line = parsed.command_line;
   bool help = false;
   bool version = false;
   bool solve = false;
@@ -73,53 +120,125 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
     }
     if (option == nullptr) return fail("unknown option " + quoted(name));
 
-    std::optional<std::string_view> value;
+    const bool takes_value = !option->values.empty();
+    std::string_view value;
     if (equals != std::string_view::npos) {
-      if (!option->takes_value) return fail("option " + quoted(name) + " takes no value");
+      if (!takes_value) return fail("option " + quoted(name) + " takes no value");
       value = argument.substr(equals + 1);
-    } else if (option->takes_value) {
+    } else if (takes_value) {
       if (at + 1 == arguments.size()) {
-        return fail("option " + quoted(name) +
-                    (name == "--computer" ? " needs a value: first or second"
-                                          : " needs a value: random, greedy or perfect"));
+        return fail("option " + quoted(name) + " needs a value: " + listedWithOr(option->values));
       }
       value = arguments[++at];
     }
+    const auto unknown_value = [&] {
+      return fail("unknown value " + quoted(value) + " for " + quoted(name) + ": " +
+                  listedWithOr(option->values));
+    };
 
-    if (name == "--computer") {
-      parsed.command_line.game.computer = seatNamed(*value);
-      if (!parsed.command_line.game.computer) {
-        return fail("unknown value " + quoted(*value) + " for '--computer': first or second");
+    switch (option->id) {
+      case OptionId::Computer: {
+        const auto seat = entryNamed(kSeats, value);
+        if (!seat) return unknown_value();
+        command_line.game.computer = seat->player;
+        break;
       }
-    } else if (name == "--level") {
-      const std::optional<Level> level = levelNamed(*value);
-      if (!level) {
-        return fail("unknown value " + quoted(*value) +
-                    " for '--level': random, greedy or perfect");
+      case OptionId::Level: {
+        const auto level = entryNamed(kLevels, value);
+        if (!level) return unknown_value();
+        command_line.game.level = level->level;
+        break;
       }
-      parsed.command_line.game.level = *level;
-    } else if (name == "--hint") {
-      parsed.command_line.game.hints = true;
-    } else if (name == "--solve") {
-      solve = true;
-    } else if (name == "--help") {
-      help = true;
-    } else {
-      version = true;
+      case OptionId::Language: {
+        const auto language = entryNamed(kLanguages, value);
+        if (!language) return unknown_value();
+        command_line.language = language->language;
+        break;
+      }
+      case OptionId::Hint:
+        command_line.game.hints = true;
+        break;
+      case OptionId::Solve:
+        solve = true;
+        break;
+      case OptionId::Help:
+        help = true;
+        break;
+      case OptionId::Version:
+        version = true;
+        break;
     }
   }
-  if (solve && parsed.command_line.game.computer) {
-    return fail("'--solve' plays no game, so it takes no '--computer'");
+  if (solve && command_line.game.computer) {
+    return fail(quoted(optionOf(OptionId::Solve).name) + " plays no game, so it takes no " +
+                quoted(optionOf(OptionId::Computer).name));
   }
-  parsed.command_line.mode = help      ? Mode::Help
-                             : version ? Mode::Version
-                             : solve   ? Mode::Solve
-                                       : Mode::Play;
+  command_line.mode = help      ? Mode::Help
+                      : version ? Mode::Version
+                      : solve   ? Mode::Solve
+                                : Mode::Play;
   return parsed;
 }
 
 std::string usageMessage(const ParsedCommandLine& parsed) {
   return "pelsor: " + parsed.error + "\nTry 'pelsor --help' for more information.\n";
+}
+
+std::string helpText(std::span<const TextForms> languages) {
+  // Descriptions start in this column; an option longer than the room
+  // before it stands on a line of its own.
+  static constexpr std::size_t kColumn = 27;
+  static const std::string kIndent(kColumn, ' ');
+  std::string help;
+  for (const TextForms& forms : languages) help += forms[texts::kHelpUsage];
+  for (const TextForms& forms : languages) help += forms[texts::kHelpAbout];
+  help += '\n';
+  for (const Option& option : kOptions) {
+    std::string head = "  ";
+    head += option.name;
+    for (std::size_t at = 0; at < option.values.size(); ++at) {
+      head += at == 0 ? "=" : "|";
+      head += option.values[at];
+    }
+    if (head.size() + 2 > kColumn) {
+      help += head + "\n" + kIndent;
+    } else {
+      help += head + std::string(kColumn - head.size(), ' ');
+    }
+    bool first_line = true;
+    for (const TextForms& forms : languages) {
+      std::string_view text = forms[*option.help];
+      for (bool first_of_text = true; !text.empty(); first_of_text = false) {
+        const std::size_t end = text.find('\n');
+        if (!first_line) help += kIndent;
+        first_line = false;
+        help += text.substr(0, end);
+        if (first_of_text && !option.default_value.empty()) {
+          help += " (";
+          help += forms[texts::kHelpDefault];
+          help += " ";
+          help += option.default_value;
+          help += ")";
+        }
+        help += '\n';
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      }
+    }
+    if (option.id == OptionId::Level) {
+      // Each level with what it plays like, in every language on its line.
+      for (const LevelEntry& level : kLevels) {
+        help += kIndent + std::string(level.name) + ":";
+        for (std::size_t at = 0; at < languages.size(); ++at) {
+          std::string_view text = languages[at][levelHelp(level.level)];
+          if (text.ends_with('\n')) text.remove_suffix(1);
+          help += at == 0 ? " " : " / ";
+          help += text;
+        }
+        help += '\n';
+      }
+    }
+  }
+  return help;
 }
 
 std::string versionText() { return std::string("pelsor ") + PELSOR_VERSION + "\n"; }

@@ -1,6 +1,9 @@
 // The command line, parsed into a plain value: which mode the program runs
-// in, and for a game, the computer's seat, its level and the hints. With no
-// arguments it is the game for two people.
+// in, the language, and for a game, the computer's seat, its level and the
+// hints. With no arguments it is the game for two people, in Japanese.
+//
+// Every option is named once, in allOptions(): the parser, the help and the
+// error messages take the names and the values from there.
 
 #pragma once
 
@@ -10,6 +13,7 @@
 #include <string_view>
 
 #include "console/console_game.h"
+#include "console/texts.h"
 
 namespace pelsor {
 
@@ -21,6 +25,11 @@ enum class Mode { Play, Solve, Help, Version };
 struct CommandLine {
   Mode mode = Mode::Play;
   GameSettings game;
+  // Nothing where --lang is not given: the game is Japanese, and the help
+  // shows both languages.
+  std::optional<Language> language;
+
+  Language languageOrDefault() const { return language.value_or(kLanguages[0].language); }
 
   friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
@@ -34,6 +43,33 @@ struct ParsedCommandLine {
   bool ok() const { return error.empty(); }
 };
 
+enum class OptionId { Computer, Level, Hint, Solve, Language, Help, Version };
+
+struct Option {
+  OptionId id;
+  std::string_view name;  // with its "--"
+  // The values it takes, in the order the help lists them; none for an
+  // option that takes no value.
+  std::span<const std::string_view> values;
+  // The value taken where the option is not given, if any.
+  std::string_view default_value;
+  // What it is for, in the help.
+  const Text* help;
+};
+
+// Every option, in the order the help lists them.
+std::span<const Option> allOptions();
+
+// The seats the computer can take (--computer), by name.
+struct SeatEntry {
+  Player player;
+  std::string_view name;
+};
+inline constexpr std::array<SeatEntry, 2> kSeats{{
+    {Player::First, "first"},
+    {Player::Second, "second"},
+}};
+
 // `arguments` without the program's name. Options take the long form, with
 // a value after "=" or as the next argument.
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments);
@@ -42,6 +78,11 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments);
 // the error and a pointer to --help, each on a line.
 std::string usageMessage(const ParsedCommandLine& parsed);
 
+// What --help shows, in each language of `languages` (the texts of each in
+// the form the output shows), line by line: every option with its values,
+// its default and what it is for.
+std::string helpText(std::span<const TextForms> languages);
+
 // "pelsor VERSION\n".
 std::string versionText();
 
@@ -49,5 +90,8 @@ std::string versionText();
 // it is, every other byte as \xNN, and at most `most` bytes of it, "..."
 // standing for the rest.
 std::string shownSafely(std::string_view bytes, std::size_t most = 40);
+
+// "a, b or c", for the values an option takes.
+std::string listedWithOr(std::span<const std::string_view> values);
 
 }  // namespace pelsor

@@ -23,6 +23,10 @@ int exitStatus(RunOutcome outcome) {
 
 RunOutcome ConsoleGame::run() {
   write(texts::kWelcome);
+  if (settings_.computer) {
+    write(*settings_.computer == Player::First ? texts::kComputerPlaysFirst
+                                               : texts::kComputerPlaysSecond);
+  }
   FormatPattern seed_prompt(text(texts::kSeedPrompt));
   const ReadResult seed = ask(seed_prompt);
   if (seed.status != ReadStatus::Number) return stop(RunOutcome::InputEnded);
@@ -116,8 +120,20 @@ bool ConsoleGame::playTurn(GameState& game) {
   }
 
   if (game.endTurn()) writeResult(game.result());
-  writeFormatted(scores_, {game.score(Player::First), game.score(Player::Second)});
+  writeScores(game);
   return true;
+}
+
+void ConsoleGame::writeScores(const GameState& game) {
+  const std::int32_t first = game.score(Player::First);
+  const std::int32_t second = game.score(Player::Second);
+  writeFormatted(first == 1 ? first_score_one_ : first_score_, {first});
+  writeFormatted(second == 1 ? second_score_one_ : second_score_, {second});
+}
+
+void ConsoleGame::writeCounted(const Text& many, const Text& one, std::int64_t count) {
+  FormatPattern pattern(texts_.forCount(many, one, count));
+  writeFormatted(pattern, {count});
 }
 
 int ConsoleGame::ordinalOf(const GameState& game, std::int32_t number, int index) {
@@ -132,6 +148,10 @@ void ConsoleGame::writePlace(int ordinal) {
 }
 
 void ConsoleGame::writeHint(const GameState& game, const Solution& solution) {
+  if (!hint_explained_) {
+    write(texts::kHintExplained);
+    hint_explained_ = true;
+  }
   write(texts::kHint);
   FormatPattern number(" %d");
   FormatPattern gain(":+%d");
@@ -163,7 +183,6 @@ void ConsoleGame::writeReview() {
   write(texts::kReviewHeading);
   FormatPattern move(text(texts::kReviewMove));
   FormatPattern best(text(texts::kReviewBest));
-  FormatPattern lost(text(texts::kReviewLost));
   const auto shown = std::min(loss_count_, static_cast<std::int64_t>(kMaxReviewed));
   for (std::int64_t at = 0; at < shown; ++at) {
     const Loss& loss = losses_[static_cast<std::size_t>(at)];
@@ -173,11 +192,10 @@ void ConsoleGame::writeReview() {
     writePlace(loss.taken_ordinal);
     writeFormatted(best, {loss.best});
     writePlace(loss.best_ordinal);
-    writeFormatted(lost, {loss.points});
+    writeCounted(texts::kReviewLost, texts::kReviewLostOne, loss.points);
   }
   if (loss_count_ > shown) {
-    FormatPattern more(text(texts::kReviewMore));
-    writeFormatted(more, {loss_count_ - shown});
+    writeCounted(texts::kReviewMore, texts::kReviewMoreOne, loss_count_ - shown);
   }
   output_.write(texts::kLineEnd);
 }
@@ -187,8 +205,7 @@ void ConsoleGame::writeResult(const GameResult& result) {
     case Outcome::FirstWins:
     case Outcome::SecondWins: {
       write(result.outcome == Outcome::FirstWins ? texts::kFirstWins : texts::kSecondWins);
-      FormatPattern difference(text(texts::kDifference));
-      writeFormatted(difference, {result.difference});
+      writeCounted(texts::kDifference, texts::kDifferenceOne, result.difference);
       break;
     }
     case Outcome::Draw:

@@ -69,7 +69,10 @@ class ConsoleGame {
         settings_(settings),
         first_prompt_(text(texts::kFirstPrompt)),
         second_prompt_(text(texts::kSecondPrompt)),
-        scores_(text(texts::kScores)),
+        first_score_(text(texts::kFirstScore)),
+        first_score_one_(text(texts::kFirstScoreOne)),
+        second_score_(text(texts::kSecondScore)),
+        second_score_one_(text(texts::kSecondScoreOne)),
         typed_answer_("%d\n"),
         output_(output),
         input_(input, &output_) {}
@@ -120,6 +123,9 @@ class ConsoleGame {
   void writePlace(int ordinal);
   void writeReview();
   void writeResult(const GameResult& result);
+  void writeScores(const GameState& game);
+  // A text with one number that counts something: its One form for one.
+  void writeCounted(const Text& many, const Text& one, std::int64_t count);
   void write(const Text& text) { output_.write(texts_[text]); }
   void writeFormatted(FormatPattern& pattern, std::initializer_list<std::int64_t> numbers);
   std::string_view text(const Text& text) const { return texts_[text]; }
@@ -155,7 +161,11 @@ class ConsoleGame {
   // Written every turn.
   FormatPattern first_prompt_;
   FormatPattern second_prompt_;
-  FormatPattern scores_;
+  // The score lines, each also for a score of one point ("1 point").
+  FormatPattern first_score_;
+  FormatPattern first_score_one_;
+  FormatPattern second_score_;
+  FormatPattern second_score_one_;
   FormatPattern typed_answer_;
   OutputBuffer output_;
   ByteReader input_;
@@ -164,6 +174,7 @@ class ConsoleGame {
   PersonSeat person_seat_;
   std::optional<ComputerSeat> computer_seat_;
   std::int64_t moves_made_ = 0;
+  bool hint_explained_ = false;
   std::array<Loss, kMaxReviewed> losses_{};
   std::int64_t loss_count_ = 0;
 };

@@ -6,11 +6,94 @@
 
 namespace pelsor {
 
-TextForms::TextForms(Encoding encoding) {
-  for (const Text* text : texts::kAll) forms_[text->index] = text->in(encoding);
+namespace {
+
+using Table = std::array<std::string_view, texts::kCount>;
+
+struct Entry {
+  const Text& text;
+  std::string_view form;
+};
+
+// A catalogue's entries put in their places. It does not compile unless
+// every text has exactly one entry.
+// Not constexpr: reaching it stops the compiler.
+void aTextIsGivenTwice() {}
+
+template <std::size_t kEntries>
+consteval Table tableOf(const Entry (&entries)[kEntries]) {
+  static_assert(kEntries == texts::kCount, "a catalogue gives every text once");
+  Table table{};
+  std::array<bool, texts::kCount> given{};
+  for (const Entry& entry : entries) {
+    if (given[entry.text.index]) aTextIsGivenTwice();
+    given[entry.text.index] = true;
+    table[entry.text.index] = entry.form;
+  }
+  return table;
 }
 
-std::optional<TextForms> TextForms::convert(const Converter& converter) {
+#define PELSOR_TEXT(name, form) Entry{texts::name, form},
+
+constexpr Entry kJapaneseUtf8Entries[] = {
+#include "console/catalogue/ja.texts"
+};
+// The same catalogue converted by the build.
+constexpr Entry kJapaneseShiftJisEntries[] = {
+#include "console/catalogue/ja_shift_jis.texts"
+};
+constexpr Entry kEnglishEntries[] = {
+#include "console/catalogue/en.texts"
+};
+
+#undef PELSOR_TEXT
+
+constexpr Table kJapaneseUtf8 = tableOf(kJapaneseUtf8Entries);
+constexpr Table kJapaneseShiftJis = tableOf(kJapaneseShiftJisEntries);
+constexpr Table kEnglish = tableOf(kEnglishEntries);
+
+constexpr bool isAscii(const Table& table) {
+  for (std::string_view form : table) {
+    for (char c : form) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+  }
+  return true;
+}
+// The English goes out as it is, in every encoding.
+static_assert(isAscii(kEnglish), "the English texts are plain ASCII");
+
+}  // namespace
+
+std::string_view languageName(Language language) {
+  for (const LanguageEntry& entry : kLanguages) {
+    if (entry.language == language) return entry.name;
+  }
+  return {};
+}
+
+std::optional<Language> languageNamed(std::string_view name) {
+  for (const LanguageEntry& entry : kLanguages) {
+    if (entry.name == name) return entry.language;
+  }
+  return std::nullopt;
+}
+
+std::string_view Text::in(Language language, Encoding encoding) const {
+  switch (language) {
+    case Language::Japanese:
+      return (encoding == Encoding::ShiftJis ? kJapaneseShiftJis : kJapaneseUtf8)[index];
+    case Language::English:
+      return kEnglish[index];
+  }
+  return {};
+}
+
+TextForms::TextForms(Encoding encoding, Language language) : language_(language) {
+  for (const Text* text : texts::kAll) forms_[text->index] = text->in(language, encoding);
+}
+
+std::optional<TextForms> TextForms::convert(const Converter& converter, Language language) {
   // Everything the board and the numbers are drawn with must come out as
   // the same bytes, since they are written without conversion.
   static constexpr std::string_view kAscii = " +-0123456789:\n";
@@ -28,10 +111,11 @@ std::optional<TextForms> TextForms::convert(const Converter& converter) {
     }
     return count;
   };
-  TextForms converted;
+  TextForms converted(language);
   for (const Text* text : texts::kAll) {
     std::string form;
-    std::string_view rest = text->utf8;
+    const std::string_view utf8 = text->in(language, Encoding::Utf8);
+    std::string_view rest = utf8;
     for (bool last = false; !last;) {
       const std::size_t slot = rest.find(kNumberSlot);
       last = slot == std::string_view::npos;
@@ -43,7 +127,7 @@ std::optional<TextForms> TextForms::convert(const Converter& converter) {
         rest.remove_prefix(slot + kNumberSlot.size());
       }
     }
-    if (slots(form) != slots(text->utf8)) return std::nullopt;
+    if (slots(form) != slots(utf8)) return std::nullopt;
     converted.forms_[text->index] = std::move(form);
   }
   return converted;

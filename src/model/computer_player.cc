@@ -4,21 +4,6 @@
 
 namespace pelsor {
 
-namespace {
-
-struct LevelEntry {
-  Level level;
-  std::string_view name;
-};
-
-constexpr std::array<LevelEntry, 3> kLevels{{
-    {Level::Random, "random"},
-    {Level::Greedy, "greedy"},
-    {Level::Perfect, "perfect"},
-}};
-
-}  // namespace
-
 std::string_view levelName(Level level) {
   for (const LevelEntry& entry : kLevels) {
     if (entry.level == level) return entry.name;
@@ -40,16 +25,12 @@ int ComputerPlayer::chooseIndex(const GameState& game, Solver& solver) {
   std::array<int, kBoardSize> takes{};
   std::size_t count = 0;
   int greediest = -1;
-  std::int32_t largest = 0;
   for (int number = kLowestNumber; number <= kHighestNumber; ++number) {
-    for (const int index : game.findMatches(number)) {
-      takes[count++] = index;
-      if (number >= largest) {
-        // Among equal largest numbers, the first in the line.
-        if (number > largest) greediest = index;
-        largest = number;
-      }
-    }
+    const MatchList matches = game.findMatches(number);
+    for (const int index : matches) takes[count++] = index;
+    // The numbers rise, so the last found is the largest; its first match
+    // is the first of them in the line.
+    if (!matches.empty()) greediest = matches[0];
   }
   if (level_ == Level::Greedy) return greediest;
   // A fraction below 1 times the count truncates to an index of the list.

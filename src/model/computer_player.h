@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -17,9 +18,24 @@ namespace pelsor {
 
 enum class Level {
   Random,   // any number of its line, by chance
-  Greedy,   // the largest number of its line, blind to what follows
+  Greedy,   // the largest number of its line, blind to what follows; of
+            // equal largest numbers, the first in the line (the solver's
+            // rule of ties)
   Perfect,  // a number of the best margin under best play
 };
+
+struct LevelEntry {
+  Level level;
+  std::string_view name;  // on the command line (--level) and the page
+};
+
+// Every level, weakest first. The command line, its help, the page's
+// choices, the benchmark and the fuzzer all take the levels from here.
+inline constexpr std::array<LevelEntry, 3> kLevels{{
+    {Level::Random, "random"},
+    {Level::Greedy, "greedy"},
+    {Level::Perfect, "perfect"},
+}};
 
 // The level's name on the command line, and back.
 std::string_view levelName(Level level);

@@ -31,8 +31,13 @@ class StandardStreams {
   // system's line end. For the messages in ASCII that say what went wrong.
   virtual ByteSink& errors() = 0;
 
-  // The texts in the form that output() shows.
-  virtual TextForms texts() const = 0;
+  // The game's texts, in `language`, in the form that output() shows: on a
+  // pipe or a file the Japanese goes out in Shift_JIS.
+  virtual TextForms texts(Language language) const = 0;
+
+  // The texts in the form the user's terminal shows, even where output()
+  // is a pipe: for --help, which is read through a pager or a file.
+  virtual TextForms messageTexts(Language language) const = 0;
 
   // Where the cursor stands on the screen when input() ends at a question.
   virtual CursorAtEndOfInput cursorAtEndOfInput() const = 0;

@@ -3,7 +3,8 @@
 // UTF-8 forms where it is one of those, forms converted with iconv(3) at
 // start-up where it is another that holds them (EUC-JP, GB18030, ...), and
 // UTF-8 where it holds them not. Pipes and files get the exact Shift_JIS
-// bytes. The line end is "\n" as it stands.
+// bytes; the help goes out in the locale's character set even there, so
+// that it reads in a pager. The line end is "\n" as it stands.
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -119,23 +120,23 @@ class IconvConverter {
 };
 
 // A terminal shows the texts in the character set of its locale's LC_CTYPE.
-TextForms terminalTexts() {
+TextForms terminalTexts(Language language) {
   std::setlocale(LC_CTYPE, "");
   const char* const codeset = nl_langinfo(CODESET);
   switch (chooseOutputForm(true, codeset)) {
     case OutputForm::ShiftJis:
-      return TextForms(Encoding::ShiftJis);
+      return TextForms(Encoding::ShiftJis, language);
     case OutputForm::Utf8:
       break;
     case OutputForm::Converted: {
       const IconvConverter converter(codeset);
       if (!converter.opened()) break;
-      std::optional<TextForms> converted = TextForms::convert(std::cref(converter));
+      std::optional<TextForms> converted = TextForms::convert(std::cref(converter), language);
       if (converted) return std::move(*converted);
       break;
     }
   }
-  return TextForms(Encoding::Utf8);
+  return TextForms(Encoding::Utf8, language);
 }
 
 class PosixStandardStreams : public StandardStreams {
@@ -143,9 +144,10 @@ class PosixStandardStreams : public StandardStreams {
   ByteSource& input() override { return input_; }
   ByteSink& output() override { return output_; }
   ByteSink& errors() override { return errors_; }
-  TextForms texts() const override {
-    return terminal_ ? terminalTexts() : TextForms(Encoding::ShiftJis);
+  TextForms texts(Language language) const override {
+    return terminal_ ? terminalTexts(language) : TextForms(Encoding::ShiftJis, language);
   }
+  TextForms messageTexts(Language language) const override { return terminalTexts(language); }
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return terminal_ ? CursorAtEndOfInput::AfterQuestion : CursorAtEndOfInput::OnNewLine;
   }

@@ -69,7 +69,8 @@ class WebStandardStreams : public StandardStreams {
   ByteSink& output() override { return output_; }
   // The page shows the messages in its terminal.
   ByteSink& errors() override { return output_; }
-  TextForms texts() const override { return TextForms(Encoding::Utf8); }
+  TextForms texts(Language language) const override { return TextForms(Encoding::Utf8, language); }
+  TextForms messageTexts(Language language) const override { return texts(language); }
   // The terminal's Ctrl-D moves nothing, as on a POSIX terminal.
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return CursorAtEndOfInput::AfterQuestion;

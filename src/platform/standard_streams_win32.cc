@@ -145,9 +145,13 @@ class WindowsStandardStreams : public StandardStreams {
   ByteSource& input() override { return input_; }
   ByteSink& output() override { return output_; }
   ByteSink& errors() override { return errors_; }
-  TextForms texts() const override {
-    return TextForms(console_ ? Encoding::Utf8 : Encoding::ShiftJis);
+  TextForms texts(Language language) const override {
+    return TextForms(console_ ? Encoding::Utf8 : Encoding::ShiftJis, language);
   }
+  // A pipe or a file takes the code page of a Japanese system, Shift_JIS,
+  // as the game's output does: Windows has no locale's character set for
+  // them.
+  TextForms messageTexts(Language language) const override { return texts(language); }
   // At a console the input ends with Ctrl-Z and Enter: the line is ended.
   CursorAtEndOfInput cursorAtEndOfInput() const override { return CursorAtEndOfInput::OnNewLine; }
 
