@@ -3,6 +3,7 @@
 #   cmake --install build         the program and its manual pages (English and
 #                                 Japanese) under the prefix
 #   cd build && cpack -G DEB      pelsor_<version>_<arch>.deb, laid out as Debian's games are
+#   cd build && cpack -G RPM      pelsor-<version>-<release>.<arch>.rpm, laid out as Fedora's are
 #   cd build-win64 && cpack -G ZIP   pelsor-<version>-win64.zip (from the MinGW-w64 build)
 #   cmake --build build-web         pelsor-<version>.html (from the emscripten build)
 
@@ -105,6 +106,23 @@ else()
   message(STATUS "gzip not found: no Debian package")
 endif()
 
+# Fedora's layout, installed only into the RPM: the program in /usr/bin
+# (Fedora keeps games there), the manual pages (rpmbuild compresses them),
+# the licence where Fedora puts licences and the READMEs as documentation.
+install(TARGETS pelsor RUNTIME DESTINATION bin COMPONENT rpm EXCLUDE_FROM_ALL)
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/pelsor\"
+                                COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT rpm EXCLUDE_FROM_ALL)
+endif()
+install(FILES pelsor.6 DESTINATION share/man/man6 COMPONENT rpm EXCLUDE_FROM_ALL)
+install(FILES pelsor.ja.6 DESTINATION share/man/ja/man6 RENAME pelsor.6 COMPONENT rpm
+        EXCLUDE_FROM_ALL)
+install(FILES LICENSE DESTINATION share/licenses/pelsor COMPONENT rpm EXCLUDE_FROM_ALL)
+install(FILES README.md README.ja.md DESTINATION share/doc/pelsor COMPONENT rpm EXCLUDE_FROM_ALL)
+
+# Each package takes its own component (cpack_project_config.cmake.in).
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};pelsor;debian;/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -112,5 +130,28 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
+set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_RPM_PACKAGE_SUMMARY "Number-taking game for two players at one keyboard")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# Directories that the system's own packages own.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man/man6 /usr/share/man/ja /usr/share/man/ja/man6 /usr/share/licenses
+    /usr/share/doc)
+set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
+# The same bytes from every build of one commit: the build time and every
+# file's time are the source's (SOURCE_DATE_EPOCH, set by the project config),
+# and the build host is not named.
+set(CPACK_RPM_SPEC_MORE_DEFINE
+    "%define packager ${CPACK_PACKAGE_CONTACT}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible
+%define _build_id_links none")
+
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -87,9 +87,36 @@ TEST(ComputerPlayerTest, LevelsTakeNumbersOfTheirLine) {
   }
 }
 
+// Of equal largest numbers the greedy level takes the first in the line
+// (from the left for the first player, from the top for the second), as
+// the solver breaks ties.
+TEST(ComputerPlayerTest, GreedyTakesTheFirstOfEqualLargestNumbers) {
+  // clang-format off
+  const Board::Cells cells = {
+      8, -1, 2, 8,
+      3,  0, 5, 1,
+      4,  6, 7, 9,
+      1,  6, 2, 3};
+  // clang-format on
+  Solver solver;
+  GameState game(Board(cells, {0, 1}));
+  EXPECT_EQ(ComputerPlayer(Level::Greedy, 0).chooseIndex(game, solver), 0);
+  game.takeCell(2);  // the 2: the marker is on (0, 2), and the second moves
+  ASSERT_EQ(game.mover(), Player::Second);
+  // Column 2 holds 5, 7 and 2 below the marker: the 7.
+  EXPECT_EQ(ComputerPlayer(Level::Greedy, 0).chooseIndex(game, solver), 2);
+  game.takeCell(2);  // the 7: the marker is on (2, 2)
+  // Row 2 holds 4, 6 and 9: the 9, at the end of the row.
+  EXPECT_EQ(ComputerPlayer(Level::Greedy, 0).chooseIndex(game, solver), 3);
+  game.takeCell(1);  // the first takes the 6: the marker is on (2, 1)
+  // Column 1 holds the empty (1, 1) and the 6 at the bottom: the 6.
+  EXPECT_EQ(ComputerPlayer(Level::Greedy, 0).chooseIndex(game, solver), 3);
+}
+
 TEST(ComputerPlayerTest, LevelNames) {
-  for (const Level level : {Level::Random, Level::Greedy, Level::Perfect}) {
-    EXPECT_EQ(levelNamed(levelName(level)), level);
+  for (const LevelEntry& entry : kLevels) {
+    EXPECT_EQ(levelNamed(entry.name), entry.level);
+    EXPECT_EQ(levelName(entry.level), entry.name);
   }
   EXPECT_EQ(levelNamed("Perfect"), std::nullopt);
   EXPECT_EQ(levelNamed(""), std::nullopt);

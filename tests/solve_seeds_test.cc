@@ -30,6 +30,17 @@ std::string marginOf(std::int32_t seed) {
   return std::to_string(solver.solveDeal(dealBoard(random)));
 }
 
+// Reads that end in white space, or hold nothing else, are skipped up to
+// their end and no further (the C++ library's own checks, on in sanitized
+// and Debug builds, stop a read past it).
+TEST(SolveSeedsTest, ReadsEndingInWhiteSpace) {
+  for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+    const Solved solved = solve(" 1 \n\t 2  \n\n", chunk);
+    EXPECT_EQ(solved.output, "1 5\n2 13\n") << chunk;
+    EXPECT_EQ(solved.outcome, SolveOutcome::Solved) << chunk;
+  }
+}
+
 // Seeds at the edges of 15 and 32 bits; those that agree in their low 15
 // bits deal the same board, and the seed is written as the game reads it.
 TEST(SolveSeedsTest, EdgeSeeds) {

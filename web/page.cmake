@@ -41,9 +41,10 @@ add_custom_command(
           terminal.js=${PROJECT_SOURCE_DIR}/web/terminal.js
           pelsor.js=$<TARGET_FILE:pelsor>
           pelsor.wasm=$<TARGET_FILE_DIR:pelsor>/pelsor.wasm
+          page_texts.js=${PROJECT_SOURCE_DIR}/web/page_texts.js
           page.js=${PROJECT_SOURCE_DIR}/web/page.js
   COMMAND ${CMAKE_COMMAND} -E copy pelsor.html ${pelsor_page_file}
   DEPENDS pelsor ${pelsor_web_modules}/.package-lock.json web/build_page.js web/pelsor.html
-          web/page.css web/terminal.js web/page.js
+          web/page.css web/terminal.js web/page_texts.js web/page.js
   COMMENT "Writing the page pelsor.html")
 add_custom_target(pelsor_page ALL DEPENDS pelsor.html)

@@ -1,7 +1,8 @@
 // The page around the game: the terminal (xterm.js), one game at a time
-// started from the WebAssembly written into the page with the players
-// chosen on the page (remembered in localStorage, handed to the game as its
-// command line), and what the page says when a game is over. The game sees
+// started from the WebAssembly written into the page with the players and
+// the language chosen on the page (remembered in localStorage, handed to
+// the game as its command line), and what the page says when a game is
+// over. The page's own texts are in page_texts.js. The game sees
 // the terminal through Module.page (readLine, write, close, pause).
 //
 // Every way of typing reaches the one line editing, once: hardware keys and
@@ -29,6 +30,7 @@
   const question = byId('question');
   const boardTable = byId('board');
   const setup = { players: byId('players'), level: byId('level'), hint: byId('hint') };
+  const languageButtons = [...document.querySelectorAll('#language button[data-language]')];
 
   // Storage may be refused (a private window, a full quota): the page then
   // plays on and forgets.
@@ -59,6 +61,22 @@
   const kSetupKey = 'pelsor.setup';
   const kGameKey = 'pelsor.game';
   const kKeypadKey = 'pelsor.keypad';
+  const kLanguageKey = 'pelsor.language';
+
+  // The page's language, and its texts in it.
+  let language = chooseLanguage(window.location.search, storage.get(kLanguageKey), navigator.languages);
+  let says = pageTexts[language];
+  function showLanguage() {
+    says = pageTexts[language];
+    document.documentElement.lang = language;
+    document.title = says.title;
+    for (const element of document.querySelectorAll('[data-text]')) element.textContent = says[element.dataset.text];
+    for (const element of document.querySelectorAll('[data-text-aria-label]')) {
+      element.setAttribute('aria-label', says[element.dataset.textAriaLabel]);
+    }
+    for (const button of languageButtons) button.setAttribute('aria-pressed', String(button.dataset.language === language));
+  }
+  showLanguage();
 
   function showUnsupported() {
     loading.hidden = true;
@@ -92,9 +110,8 @@
   // slice at a time, with the page responsive in between.
   const kReadSlice = 512;
 
-  Terminal.strings.promptLabel = 'ゲームの入力 / game input';
-  Terminal.strings.tooMuchOutput =
-    '読み上げるには出力が多すぎます。行を一つずつ読んでください。/ Too much output to announce: read the rows one by one.';
+  Terminal.strings.promptLabel = says.gameInput;
+  Terminal.strings.tooMuchOutput = says.tooMuchOutput;
   const terminal = new Terminal({
     cols: kColumns,
     rows: 24,
@@ -112,8 +129,14 @@
   });
   terminal.open(terminalElement);
   terminalElement.setAttribute('role', 'region');
-  terminalElement.setAttribute('aria-label', 'ゲーム画面 / the game’s screen');
   const textarea = terminal.textarea;
+  function labelTerminal() {
+    Terminal.strings.promptLabel = says.gameInput;
+    Terminal.strings.tooMuchOutput = says.tooMuchOutput;
+    terminalElement.setAttribute('aria-label', says.gameScreen);
+    textarea.setAttribute('aria-label', says.gameInput);
+  }
+  labelTerminal();
 
   darkScheme.addEventListener('change', () => {
     terminal.options.theme = darkScheme.matches ? themes.dark : themes.light;
@@ -148,8 +171,9 @@
   // The players, the level and the hints chosen on the page.
   function loadSetup() {
     const saved = storage.get(kSetupKey) || {};
-    if (['two', 'first', 'second'].includes(saved.players)) setup.players.value = saved.players;
-    if (['perfect', 'greedy', 'random'].includes(saved.level)) setup.level.value = saved.level;
+    const offered = (select, value) => [...select.options].some((option) => option.value === value);
+    if (offered(setup.players, saved.players)) setup.players.value = saved.players;
+    if (offered(setup.level, saved.level)) setup.level.value = saved.level;
     setup.hint.checked = saved.hint === true;
     setup.level.disabled = setup.players.value === 'two';
   }
@@ -164,6 +188,7 @@
     const args = [];
     if (setup.players.value !== 'two') args.push(`--computer=${setup.players.value}`, `--level=${setup.level.value}`);
     if (setup.hint.checked) args.push('--hint');
+    args.push(`--lang=${language}`);
     return args;
   }
 
@@ -272,19 +297,16 @@
       }),
     );
     const after = text.slice(found.index + found[0].length);
-    const first = after.lastIndexOf('先行') >= after.lastIndexOf('後攻');
-    const line = first
-      ? `先行(横)の番: ${markerRow + 1}行目から取ります / first player: takes from row ${markerRow + 1}`
-      : `後攻(縦)の番: ${markerColumn + 1}列目から取ります / second player: takes from column ${markerColumn + 1}`;
-    boardTable.querySelector('caption').textContent =
-      `盤。目印は${markerRow + 1}行${markerColumn + 1}列。${line}`;
+    const first = after.lastIndexOf(says.firstPrompt) >= after.lastIndexOf(says.secondPrompt);
+    const line = first ? says.firstToMove(markerRow + 1) : says.secondToMove(markerColumn + 1);
+    boardTable.querySelector('caption').textContent = says.boardCaption(markerRow + 1, markerColumn + 1, line);
     const body = boardTable.querySelector('tbody');
     rows.forEach((row, r) => {
       const cells = body.rows[r].cells;
       row.forEach((cell, c) => {
         const inLine = first ? r === markerRow : c === markerColumn;
-        let said = cell === '' ? '空き / empty' : cell === '+' ? '目印 + / marker' : cell;
-        if (inLine && cell !== '+') said += first ? ' (手番の行 / mover’s row)' : ' (手番の列 / mover’s column)';
+        let said = cell === '' ? says.emptyCell : cell === '+' ? says.markerCell : cell;
+        if (inLine && cell !== '+') said += first ? says.inMoversRow : says.inMoversColumn;
         cells[c].textContent = said;
       });
     });
@@ -416,7 +438,7 @@
     storage.remove(kGameKey);
     show(ended.decoder.decode());
     loading.hidden = true;
-    status.textContent = 'ゲーム終了。Game over.';
+    status.textContent = says.gameOver;
   }
 
   function startGame(args, replay) {
@@ -438,7 +460,9 @@
       decoder: new TextDecoder('utf-8'),
     };
     current.discipline = new LineDiscipline({
-      echo: show,
+      echo: (text) => {
+        if (current === game) show(text);
+      },
       column: () => tracker.column,
       interrupt: () => endGame(current),
     });
@@ -458,6 +482,9 @@
             window.setTimeout(resolve, current.replaying || reducedMotion.matches ? 0 : kComputerPauseMs),
           ),
         readLine: (capacity) => {
+          // A game given up (a new game, another language) reads the end
+          // of its input, and shows nothing more.
+          if (current !== game) return Promise.resolve(new Uint8Array(0));
           loading.hidden = true;
           if (current.replay.length > 0 && current.discipline.ready.length === 0) {
             const line = current.replay.shift();
@@ -485,13 +512,34 @@
   // any time; a game under way is given up only when the player says so.
   newGame.addEventListener('click', () => {
     if (game !== null && !game.over) {
-      if (!window.confirm('このゲームをやめて新しいゲームを始めますか?\nEnd this game and start a new one?')) return;
+      if (!window.confirm(says.confirmNewGame)) return;
       game.over = true;
     }
     storage.remove(kGameKey);
     startGame(gameArguments(), []);
     terminal.focus();
   });
+  // Another language: the page in it, and the game so far played again in
+  // it, as a reload plays it, so that nothing is lost.
+  for (const button of languageButtons) {
+    button.addEventListener('click', () => {
+      if (button.dataset.language === language) return;
+      language = button.dataset.language;
+      storage.set(kLanguageKey, language);
+      showLanguage();
+      labelTerminal();
+      if (game === null) return;
+      const { lines } = game;
+      const args = game.args.filter((arg) => !arg.startsWith('--lang=')).concat(`--lang=${language}`);
+      game.over = true;
+      if (lines.length === 0) {
+        storage.remove(kGameKey);
+        startGame(gameArguments(), []);
+      } else {
+        startGame(args, lines);
+      }
+    });
+  }
   window.addEventListener('pagehide', () => {
     if (game !== null && !game.over && !game.unkept) saveGame(game);
   });

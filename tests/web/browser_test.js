@@ -65,6 +65,9 @@ async function chooseOnThePage(page, args) {
     if (at === -1) return null;
     return args[at].includes('=') ? args[at].slice(name.length + 1) : args[at + 1];
   };
+  // The language first: a new one starts the game on load again in it.
+  const language = value('--lang') || 'ja';
+  await page.click(`#language button[data-language="${language}"]`);
   await page.select('#players', value('--computer') || 'two');
   if (value('--computer')) await page.select('#level', value('--level') || 'perfect');
   const hint = await page.$eval('#hint', (box) => box.checked);
@@ -77,7 +80,7 @@ async function chooseOnThePage(page, args) {
     }),
   );
   await page.click('#new-game');
-  assert.match(await asked, /新しいゲーム/);
+  assert.match(await asked, language === 'ja' ? /新しいゲーム/ : /a new one/);
   await page.focus('.xterm-helper-textarea');
 }
 
@@ -88,7 +91,7 @@ function watch(page, problems) {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`failed request: ${request.url()}`));
   page.on('request', (request) => {
-    if (request.url() !== pageUrl) problems.push(`request: ${request.url()}`);
+    if (request.url().split('?')[0] !== pageUrl) problems.push(`request: ${request.url()}`);
   });
 }
 
@@ -158,14 +161,23 @@ async function pressWithControl(page, key) {
 
 // A page in a browser context of its own: storage that no other page has
 // touched, unless `context` is given.
-async function openFreshPage(browser, problems, { context = null, viewport = null, media = [], beforeLoad = null } = {}) {
+async function openFreshPage(
+  browser,
+  problems,
+  { context = null, viewport = null, media = [], beforeLoad = null, query = '' } = {},
+) {
   const own = context || (await browser.createBrowserContext());
   const page = await own.newPage();
   watch(page, problems);
   if (viewport) await page.setViewport(viewport);
   if (media.length > 0) await page.emulateMediaFeatures(media);
+  // A browser set to Japanese, as the players' are; headless Chromium
+  // reports English whatever --lang says.
+  await page.evaluateOnNewDocument(() =>
+    Object.defineProperty(navigator, 'languages', { get: () => ['ja', 'en'], configurable: true }),
+  );
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(pageUrl, { waitUntil: 'load' });
+  await page.goto(pageUrl + query, { waitUntil: 'load' });
   return { page, context: own };
 }
 
@@ -319,28 +331,34 @@ async function checkReload(browser, problems, transcript, name) {
     await typeLine(page, transcript.lines[line], false);
     await expectScreen(page, screenAfter(transcript, line + 1), `${name} after the reload, line ${line + 1}`);
   }
-  await page.waitForFunction(() => /Game over/.test(document.querySelector('#status').textContent));
+  await page.waitForFunction(() => /ゲーム終了|Game over/.test(document.querySelector('#status').textContent));
   // Enter after the end starts nothing: the final screen stays.
   const final = await shownRows(page);
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.deepStrictEqual(await shownRows(page), final, `${name}: Enter after the end`);
-  assert.match(await statusText(page), /Game over/);
+  assert.match(await statusText(page), /ゲーム終了|Game over/);
   await page.reload({ waitUntil: 'load' });
   await expectScreen(page, screenAfter(transcript, 0), `${name}: a finished game is not resumed`);
   await context.close();
   console.log(`${name}: reloaded halfway, the same screen, played to the end; Enter after the end starts nothing`);
 }
 
-// Without WebAssembly the page says why, in Japanese and English.
+// Without WebAssembly the page says why, in the page's language.
 async function checkNoWebAssembly(browser, problems) {
-  const { page, context } = await openFreshPage(browser, problems, { beforeLoad: () => delete window.WebAssembly });
-  const said = await page.$eval('#unsupported', (note) => (note.hidden ? '' : note.textContent));
-  assert.match(said, /WebAssembly/);
-  assert.match(said, /このブラウザー/);
-  assert.match(said, /This browser cannot run the game/);
-  await context.close();
+  for (const [query, expected] of [
+    ['', /このブラウザーではゲームを動かせません。.*WebAssembly/],
+    ['?lang=en', /^This browser cannot run the game: it runs as WebAssembly/],
+  ]) {
+    const { page, context } = await openFreshPage(browser, problems, {
+      beforeLoad: () => delete window.WebAssembly,
+      query,
+    });
+    const said = await page.$eval('#unsupported', (note) => (note.hidden ? '' : note.textContent));
+    assert.match(said, expected);
+    await context.close();
+  }
 }
 
 // Where storage is refused (a private window, a full quota), the page plays
@@ -408,7 +426,8 @@ async function checkPolicy(browser, problems) {
   const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
   const scripts = policy.split(';').find((part) => part.trim().startsWith('script-src'));
   assert.ok(!scripts.includes("'unsafe-inline'"), policy);
-  assert.strictEqual((scripts.match(/'sha256-/g) || []).length, 5, scripts);
+  const inline = await page.$$eval('script', (elements) => elements.filter((element) => !element.src).length);
+  assert.strictEqual((scripts.match(/'sha256-/g) || []).length, inline, scripts);
   assert.ok(/default-src 'none'/.test(policy), policy);
   await context.close();
 }
@@ -441,7 +460,7 @@ async function checkAssistiveTechnology(browser, problems, seed1) {
   assert.doesNotMatch(board.cells[1][0], /手番/);
   assert.strictEqual(
     await page.$eval('.xterm-helper-textarea', (area) => area.getAttribute('aria-label')),
-    'ゲームの入力 / game input',
+    'ゲームの入力',
   );
   assert.match(await page.$eval('#terminal', (region) => region.getAttribute('aria-label')), /ゲーム画面/);
   await page.focus('.xterm-helper-textarea');
@@ -454,6 +473,65 @@ async function checkAssistiveTechnology(browser, problems, seed1) {
   assert.ok(await page.evaluate(() => !document.activeElement.classList.contains('xterm-helper-textarea')), 'Shift+Tab leaves the terminal');
   await expectScreen(page, screenAfter(seed1, 1), 'nothing typed by Tab');
   await context.close();
+}
+
+// The page in one language at a time: from ?lang= in the address, from the
+// switch (remembered, and the game so far played again in the other
+// language), or from the browser's preferred languages.
+async function checkLanguages(browser, problems, seed1) {
+  const english = await loadTranscript('en_draw');
+  const { page, context } = await openFreshPage(browser, problems, { query: '?lang=en' });
+  await expectScreen(page, screenAfter(english, 0), 'English from ?lang=en: the opening');
+  const shown = () =>
+    page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      title: document.title,
+      newGame: document.querySelector('#new-game').textContent,
+      level: document.querySelector('#level').selectedOptions[0].textContent,
+      keypad: document.querySelector('#keypad').getAttribute('aria-label'),
+      pressed: document.querySelector('#language [aria-pressed="true"]').dataset.language,
+    }));
+  assert.deepStrictEqual(await shown(), {
+    lang: 'en',
+    title: 'pelsor — a number-taking game',
+    newGame: 'New game',
+    level: 'perfect',
+    keypad: 'number keys',
+    pressed: 'en',
+  });
+  await typeLine(page, english.lines[0], false);
+  await expectScreen(page, screenAfter(english, 1), 'English: the board dealt');
+  await page.waitForFunction(() => /First \(across\) to move: takes from row/.test(document.querySelector('#board caption').textContent));
+  // The switch: the page and the game so far in Japanese.
+  await page.click('#language button[data-language="ja"]');
+  const japanese = await loadTranscript('draw');
+  await expectScreen(page, screenAfter(japanese, 1), 'switched to Japanese: the game so far again');
+  assert.strictEqual((await shown()).newGame, '新しいゲーム');
+  assert.strictEqual((await shown()).lang, 'ja');
+  for (let line = 1; line < japanese.lines.length; ++line) await typeLine(page, japanese.lines[line], false);
+  await expectScreen(page, screenAfter(japanese, japanese.lines.length), 'switched to Japanese: the whole game');
+  await page.waitForFunction(() => document.querySelector('#status').textContent === 'ゲーム終了。');
+  // Remembered: the address without ?lang= shows Japanese; ?lang= wins.
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  await expectScreen(page, screenAfter(seed1, 0), 'the language remembered');
+  await page.goto(`${pageUrl}?lang=en`, { waitUntil: 'load' });
+  await expectScreen(page, screenAfter(english, 0), '?lang=en over the remembered language');
+  await context.close();
+  // The browser's preference: whichever of the two comes first.
+  for (const [languages, expected] of [
+    [['en-GB', 'ja'], 'en'],
+    [['ja-JP', 'en'], 'ja'],
+    [['fr', 'de'], 'en'],
+    [['fr', 'ja'], 'ja'],
+  ]) {
+    const fresh = await openFreshPage(browser, problems, {
+      beforeLoad: `Object.defineProperty(navigator, 'languages', { get: () => ${JSON.stringify(languages)}, configurable: true });`,
+    });
+    const opening = expected === 'en' ? screenAfter(english, 0) : screenAfter(seed1, 0);
+    await expectScreen(fresh.page, opening, `preferred ${languages}`);
+    assert.strictEqual(await fresh.page.evaluate(() => document.documentElement.lang), expected, `${languages}`);
+    await fresh.context.close();
+  }
 }
 
 // Backspace and Ctrl-U take back what they erase across a wrapped row.
@@ -515,7 +593,7 @@ async function main() {
         await expectScreen(page, screenAfter(transcript, typed) + lineEnd, `${name}, after Ctrl-D`);
       }
       await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
-      assert.match(await statusText(page), /Game over/, name);
+      assert.match(await statusText(page), /ゲーム終了|Game over/, name);
       assert.strictEqual(await page.$eval('#new-game', (button) => button.hidden), false, name);
       await page.close();
       console.log(`${name}: typed, ${transcript.lines.length} lines`);
@@ -530,7 +608,7 @@ async function main() {
     await typeLine(page, '1', false);
     await pressWithControl(page, 'KeyD');
     await expectScreen(page, screenAfter(seed1, 1) + '\n', 'Ctrl-D at the first move');
-    await page.waitForFunction(() => /Game over/.test(document.querySelector('#status').textContent));
+    await page.waitForFunction(() => /ゲーム終了|Game over/.test(document.querySelector('#status').textContent));
     const rows = await shownRows(page);
     assert.strictEqual(rows[withoutTrailingEmptyRows(rows).length], '', 'the row after the prompt');
 
@@ -544,7 +622,7 @@ async function main() {
     const echoed = seed1.lines.map((line) => `${line}\n`).join('');
     const welcome = seed1.before[0];
     await expectScreen(page, welcome + echoed + seed1.text.slice(welcome.length), 'seed1 pasted');
-    await page.waitForFunction(() => /Game over/.test(document.querySelector('#status').textContent));
+    await page.waitForFunction(() => /ゲーム終了|Game over/.test(document.querySelector('#status').textContent));
 
     // Keys that are no text never reach the game; a non-number asks again;
     // Backspace takes a wide character back whole; Ctrl-U erases the line;
@@ -565,7 +643,7 @@ async function main() {
     const seed5 = await playedUnderNode(Buffer.from('5\n'));
     await expectScreen(page, `${prompt}x\n${promptLine}5\n${seed5.text.slice(prompt.length, seed5.before[1].length)}`, 'a full-width 5, after Backspace and Ctrl-U');
     await pressWithControl(page, 'KeyC');
-    await page.waitForFunction(() => /Game over/.test(document.querySelector('#status').textContent));
+    await page.waitForFunction(() => /ゲーム終了|Game over/.test(document.querySelector('#status').textContent));
     assert.match((await shownRows(page)).join('\n'), /先行\(横\):\^C/);
 
     await page.click('#new-game');
@@ -584,6 +662,7 @@ async function main() {
     await checkPolicy(browser, problems);
     await checkBackspaceAcrossRows(browser, problems, seed1);
     await checkAssistiveTechnology(browser, problems, seed1);
+    await checkLanguages(browser, problems, seed1);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -28,21 +28,25 @@ if (!program || !fs.existsSync(program)) {
   process.exit(process.env.CI ? 1 : 77);
 }
 const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
-const kTranscripts = ['seed1', 'computer_first', 'hint'];
+// Typed with the engines' own keys, where a tab would leave the terminal:
+// transcripts whose input has none.
+const kTranscripts = ['seed1', 'computer_first', 'hint', 'en_draw', 'en_computer_second'];
 
 // Run in the page: chooses the players, level and hints that the game's
 // arguments name, and starts a new game with them.
 function chooseInPage(args) {
   window.confirm = () => true;
   const value = (name) => {
-    const found = args.find((arg) => arg.startsWith(`${name}=`));
-    return found ? found.slice(name.length + 1) : null;
+    const at = args.findIndex((arg) => arg === name || arg.startsWith(`${name}=`));
+    if (at === -1) return null;
+    return args[at].includes('=') ? args[at].slice(name.length + 1) : args[at + 1];
   };
   const set = (id, property, chosen) => {
     const element = document.getElementById(id);
     element[property] = chosen;
     element.dispatchEvent(new Event('change'));
   };
+  document.querySelector(`#language button[data-language="${value('--lang') || 'ja'}"]`).click();
   set('players', 'value', value('--computer') || 'two');
   set('level', 'value', value('--level') || 'perfect');
   set('hint', 'checked', args.includes('--hint'));

@@ -1,0 +1,57 @@
+// The web page offers what the command line takes: its choices of players
+// and levels, and its languages, are checked against the program's lists.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "console/command_line.h"
+#include "console/texts.h"
+#include "model/computer_player.h"
+
+namespace pelsor {
+namespace {
+
+std::string readSource(const std::string& name) {
+  std::ifstream file(std::string(PELSOR_SOURCE_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The values of the options of the page's <select id="ID">.
+std::set<std::string> choicesOf(const std::string& page, const std::string& id) {
+  const std::size_t start = page.find("<select id=\"" + id + "\">");
+  const std::size_t end = page.find("</select>", start);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  const std::string select = page.substr(start, end - start);
+  std::set<std::string> values;
+  const std::regex option("<option value=\"([^\"]*)\"");
+  for (std::sregex_iterator at(select.begin(), select.end(), option), last; at != last; ++at) {
+    values.insert((*at)[1]);
+  }
+  return values;
+}
+
+TEST(PageChoicesTest, ThePageOffersEveryLevelSeatAndLanguage) {
+  const std::string page = readSource("web/pelsor.html");
+  ASSERT_FALSE(page.empty());
+  std::set<std::string> levels;
+  for (const LevelEntry& level : kLevels) levels.insert(std::string(level.name));
+  EXPECT_EQ(choicesOf(page, "level"), levels);
+  std::set<std::string> players{"two"};  // no computer
+  for (const SeatEntry& seat : kSeats) players.insert(std::string(seat.name));
+  EXPECT_EQ(choicesOf(page, "players"), players);
+
+  const std::string page_texts = readSource("web/page_texts.js");
+  for (const LanguageEntry& language : kLanguages) {
+    const std::string name(language.name);
+    EXPECT_NE(page.find("data-language=\"" + name + "\""), std::string::npos) << name;
+    EXPECT_NE(page_texts.find("\n  " + name + ": {"), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace pelsor
