@@ -107,7 +107,8 @@ else()
 endif()
 
 # Fedora's layout, installed only into the RPM: the program in /usr/bin
-# (Fedora keeps games there), the manual pages (rpmbuild compresses them),
+# (Fedora keeps games there), the manual pages compressed as the Debian
+# package's (gzip, as Fedora and openSUSE compress theirs),
 # the licence where Fedora puts licences and the READMEs as documentation.
 install(TARGETS pelsor RUNTIME DESTINATION bin COMPONENT rpm EXCLUDE_FROM_ALL)
 if(CMAKE_OBJCOPY)
@@ -116,9 +117,12 @@ if(CMAKE_OBJCOPY)
                                 COMMAND_ERROR_IS_FATAL ANY)"
           COMPONENT rpm EXCLUDE_FROM_ALL)
 endif()
-install(FILES pelsor.6 DESTINATION share/man/man6 COMPONENT rpm EXCLUDE_FROM_ALL)
-install(FILES pelsor.ja.6 DESTINATION share/man/ja/man6 RENAME pelsor.6 COMPONENT rpm
-        EXCLUDE_FROM_ALL)
+if(PELSOR_GZIP)
+  install(FILES ${pelsor_debian_dir}/pelsor.6.gz DESTINATION share/man/man6 COMPONENT rpm
+          EXCLUDE_FROM_ALL)
+  install(FILES ${pelsor_debian_dir}/ja/pelsor.6.gz DESTINATION share/man/ja/man6 COMPONENT rpm
+          EXCLUDE_FROM_ALL)
+endif()
 install(FILES LICENSE DESTINATION share/licenses/pelsor COMPONENT rpm EXCLUDE_FROM_ALL)
 install(FILES README.md README.ja.md DESTINATION share/doc/pelsor COMPONENT rpm EXCLUDE_FROM_ALL)
 
@@ -140,7 +144,7 @@ set(CPACK_RPM_PACKAGE_SUMMARY "Number-taking game for two players at one keyboar
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Directories that the system's own packages own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man/man6 /usr/share/man/ja /usr/share/man/ja/man6 /usr/share/licenses
+    /usr/share/man /usr/share/man/man6 /usr/share/man/ja /usr/share/man/ja/man6 /usr/share/licenses
     /usr/share/doc)
 set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
 # The same bytes from every build of one commit: the build time and every

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "console/command_line.h"
 
 namespace pelsor {
 namespace {
@@ -44,6 +45,25 @@ TEST(ManualPageTest, JapaneseHasNoSpaceAfterPunctuation) {
     EXPECT_EQ(at, std::string::npos) << shown.out.substr(at == std::string::npos ? 0 : at, 60);
   }
   EXPECT_NE(shown.out.find("WINDOWS-31J"), std::string::npos);
+}
+
+// Both pages name every option the program takes, with every value.
+TEST(ManualPageTest, BothPagesNameEveryOptionAndValue) {
+  PELSOR_REQUIRE_COMMAND("groff");
+  for (const char* page : {PELSOR_SOURCE_DIR "/pelsor.6", PELSOR_SOURCE_DIR "/pelsor.ja.6"}) {
+    const testing::ShellResult shown =
+        testing::runShell(std::string("LC_ALL=C.UTF-8 groff -k -man -Tutf8 -P-cbou ") + page);
+    ASSERT_EQ(shown.status, 0) << page;
+    for (const Option& option : allOptions()) {
+      EXPECT_NE(shown.out.find(std::string(option.name)), std::string::npos)
+          << page << ": " << option.name;
+      for (std::string_view value : option.values) {
+        EXPECT_NE(shown.out.find(std::string(option.name) + "="), std::string::npos) << page;
+        EXPECT_NE(shown.out.find(std::string(value)), std::string::npos)
+            << page << ": " << option.name << " " << value;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -647,6 +647,7 @@ async function main() {
     assert.match((await shownRows(page)).join('\n'), /先行\(横\):\^C/);
 
     await page.click('#new-game');
+    await expectScreen(page, screenAfter(seed1, 0), 'a new game for the screenshot');
     await typeLine(page, '1', false);
     await expectScreen(page, screenAfter(seed1, 1), 'a screenshot of a game');
     await page.screenshot({ path: path.join(buildDir, 'pelsor-page.png') });
