@@ -147,6 +147,7 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man6 /usr/share/man/ja /usr/share/man/ja/man6 /usr/share/licenses
     /usr/share/doc)
 set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/rpm_file_times.cmake")
 # The same bytes from every build of one commit: the build time and every
 # file's time are the source's (SOURCE_DATE_EPOCH, set by the project config),
 # and the build host is not named.

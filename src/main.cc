@@ -53,6 +53,7 @@ Ran run(const pelsor::CommandLine& command_line, pelsor::StandardStreams& stream
                            streams.texts(command_line.languageOrDefault()),
                            streams.cursorAtEndOfInput(), command_line.game);
   game.setComputerPause([&streams] { streams.pauseBeforeComputerAnswer(); });
+  game.setEvents(streams.events());
   const pelsor::RunOutcome outcome = game.run();
   return {pelsor::exitStatus(outcome), outcome == pelsor::RunOutcome::OutputFailed};
 }

@@ -3,7 +3,7 @@
 # (xterm.js, from npm, as package-lock.json pins it), the page's own script
 # and style all written into the one file. It opens from file:// and asks
 # nothing of the network. pelsor-<version>.html is the same page, named for
-# a release.
+# a release; site/ is the page as an installable web app.
 
 target_link_options(pelsor PRIVATE
   -sASYNCIFY=1
@@ -48,3 +48,16 @@ add_custom_command(
           web/page.css web/terminal.js web/page_texts.js web/page.js
   COMMENT "Writing the page pelsor.html")
 add_custom_target(pelsor_page ALL DEPENDS pelsor.html)
+
+# site/: the same page as an installable web app, for a static host over
+# HTTPS, with its manifest, service worker and icons (web/build_site.js).
+set(pelsor_site_files index.html manifest.webmanifest install.js service_worker.js icon-192.png
+                      icon-512.png icon-maskable-512.png)
+list(TRANSFORM pelsor_site_files PREPEND ${CMAKE_CURRENT_BINARY_DIR}/site/)
+add_custom_command(
+  OUTPUT ${pelsor_site_files}
+  COMMAND ${PELSOR_NODE} ${PROJECT_SOURCE_DIR}/web/build_site.js pelsor.html site ${PROJECT_VERSION}
+  DEPENDS pelsor.html web/build_site.js web/icon.js web/install.js web/service_worker.js
+          web/manifest.webmanifest
+  COMMENT "Writing the installable site, site/")
+add_custom_target(pelsor_site ALL DEPENDS ${pelsor_site_files})

@@ -538,6 +538,7 @@
       } else {
         startGame(args, lines);
       }
+      terminal.focus();
     });
   }
   window.addEventListener('pagehide', () => {

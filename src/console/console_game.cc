@@ -28,7 +28,7 @@ RunOutcome ConsoleGame::run() {
                                                : texts::kComputerPlaysSecond);
   }
   FormatPattern seed_prompt(text(texts::kSeedPrompt));
-  const ReadResult seed = ask(seed_prompt);
+  const ReadResult seed = ask(Question::Seed, seed_prompt);
   if (seed.status != ReadStatus::Number) return stop(RunOutcome::InputEnded);
 
   if (settings_.computer || settings_.hints) solver_ = std::make_unique<Solver>();
@@ -37,14 +37,21 @@ RunOutcome ConsoleGame::run() {
   }
   RandomSource random(seed.value);
   GameState game(dealBoard(random));
+  if (events_) events_->dealt(seed.value, game.board());
   while (!game.isOver()) {
     if (!playTurn(game)) return stop(RunOutcome::InputEnded);
   }
 
   if (settings_.hints) writeReview();
   write(texts::kClosing);
+  if (events_) {
+    output_.flush();
+    events_->closingWait();
+  }
   // Any answer ends the wait, a number or not, and so does the end of input.
-  endOpenLine(readNumber(input_).status, text(texts::kClosing).ends_with('\n'));
+  const ReadStatus closing = readNumber(input_).status;
+  endOpenLine(closing, text(texts::kClosing).ends_with('\n'));
+  if (events_ && closing != ReadStatus::EndOfInput) events_->answered(Question::Closing, 0, false);
   return stop(RunOutcome::Finished);
 }
 
@@ -54,7 +61,8 @@ void ConsoleGame::endOpenLineOnTerminal(ReadStatus answer, bool question_ends_li
   if (answer_cut_short || question_left_open) output_.write(texts::kLineEnd);
 }
 
-ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers,
+ReadResult ConsoleGame::ask(Question question, FormatPattern& prompt,
+                            std::initializer_list<std::int64_t> numbers,
                             std::optional<std::int32_t> computer_answer) {
   for (;;) {
     writeFormatted(prompt, numbers);
@@ -65,10 +73,14 @@ ReadResult ConsoleGame::ask(FormatPattern& prompt, std::initializer_list<std::in
         computer_pause_();
       }
       writeFormatted(typed_answer_, {*computer_answer});
+      if (events_) events_->answered(question, *computer_answer, true);
       return {ReadStatus::Number, *computer_answer};
     }
     const ReadResult answer = readNumber(input_);
     endOpenLine(answer.status, prompt.endsLine());
+    if (answer.status == ReadStatus::Number && events_) {
+      events_->answered(question, answer.value, false);
+    }
     if (answer.status != ReadStatus::NotANumber) return answer;
   }
 }
@@ -80,13 +92,19 @@ bool ConsoleGame::playTurn(GameState& game) {
   const bool hinted = settings_.hints && seat.isPerson();
   Solution before;
   int best_ordinal = 0;  // of the best move, where its number stands more than once
+  if (events_) {
+    // What is drawn is out before the front end shows the same.
+    output_.flush();
+    events_->turnStarted(game, seat.isPerson());
+  }
   if (hinted) {
     before = solver_->solve(game);
     best_ordinal = ordinalOf(game, before.moves[0].number, before.moves[0].index);
     writeHint(game, before);
+    if (events_) events_->hinted(before);
   }
   const ReadResult number =
-      ask(first_moves ? first_prompt_ : second_prompt_, {}, seat.nameNumber(game));
+      ask(Question::Move, first_moves ? first_prompt_ : second_prompt_, {}, seat.nameNumber(game));
   if (number.status != ReadStatus::Number) return false;
 
   const MatchList matches = game.findMatches(number.value);
@@ -94,21 +112,31 @@ bool ConsoleGame::playTurn(GameState& game) {
   int taken_ordinal = 0;  // where the number stands more than once
   if (matches.empty()) {
     write(texts::kNoMatch);
+    if (events_) events_->refused(Refusal::NoMatch);
   } else if (matches.size() == 1) {
     taken = matches[0];
   } else {
     FormatPattern question(
         text(first_moves ? texts::kFirstOrdinalQuestion : texts::kSecondOrdinalQuestion));
-    const ReadResult ordinal = ask(question, {number.value}, seat.pickOrdinal(matches));
+    if (events_) events_->askedOrdinal(number.value, matches);
+    const ReadResult ordinal =
+        ask(Question::Ordinal, question, {number.value}, seat.pickOrdinal(matches));
     if (ordinal.status != ReadStatus::Number) return false;
     if (ordinal.value >= 1 && ordinal.value <= matches.size()) {
       taken = matches[ordinal.value - 1];
       taken_ordinal = ordinal.value;
     } else {
       write(texts::kOrdinalOutOfRange);
+      if (events_) events_->refused(Refusal::OrdinalOutOfRange);
     }
   }
   if (taken >= 0) {
+    if (events_) {
+      const Position marker = game.marker();
+      const Position cell =
+          first_moves ? Position{marker.row, taken} : Position{taken, marker.column};
+      events_->took(game.mover(), cell, game.board().cell(cell.row, cell.column));
+    }
     game.takeCell(taken);
     ++moves_made_;
     if (hinted) {
@@ -119,8 +147,13 @@ bool ConsoleGame::playTurn(GameState& game) {
     }
   }
 
-  if (game.endTurn()) writeResult(game.result());
+  const bool over = game.endTurn();
+  if (over) writeResult(game.result());
   writeScores(game);
+  if (events_) {
+    events_->scored(game.score(Player::First), game.score(Player::Second));
+    if (over) events_->ended(game.result());
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "console/byte_stream.h"
 #include "console/format_pattern.h"
+#include "console/game_events.h"
 #include "console/number_reader.h"
 #include "console/seat.h"
 #include "console/texts.h"
@@ -85,6 +86,10 @@ class ConsoleGame {
   // computer's moves. None by default: the computer answers at once.
   void setComputerPause(std::function<void()> pause) { computer_pause_ = std::move(pause); }
 
+  // Tells `events` what happens, as it happens; none by default. `events`
+  // must outlive the game.
+  void setEvents(GameEvents* events) { events_ = events; }
+
   // Plays the one game. Everything written has been handed to the output
   // when it returns. An answer that is not a number asks the same question
   // again; the end of input stops the game at once.
@@ -98,7 +103,8 @@ class ConsoleGame {
   // costs a tenth of a turn.)
   // Where the computer answers (`computer_answer`), writes the prompt and
   // then the answer as if typed, with its line end.
-  ReadResult ask(FormatPattern& prompt, std::initializer_list<std::int64_t> numbers = {},
+  ReadResult ask(Question question, FormatPattern& prompt,
+                 std::initializer_list<std::int64_t> numbers = {},
                  std::optional<std::int32_t> computer_answer = std::nullopt);
   // One turn, from showing the board to the score lines. False when the game
   // must stop for want of input or output.
@@ -158,6 +164,7 @@ class ConsoleGame {
   CursorAtEndOfInput cursor_at_end_of_input_;
   GameSettings settings_;
   std::function<void()> computer_pause_;
+  GameEvents* events_ = nullptr;
   // Written every turn.
   FormatPattern first_prompt_;
   FormatPattern second_prompt_;

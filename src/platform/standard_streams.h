@@ -10,6 +10,7 @@
 
 #include "console/byte_stream.h"
 #include "console/console_game.h"
+#include "console/game_events.h"
 #include "console/texts.h"
 
 namespace pelsor {
@@ -45,6 +46,10 @@ class StandardStreams {
   // Waits a moment before an answer of the computer is shown, where a
   // person watches the game (the web page); returns at once elsewhere.
   virtual void pauseBeforeComputerAnswer() {}
+
+  // Where the game's events go, for a front end that shows the game as more
+  // than text (the web page's board); none where only the text is shown.
+  virtual GameEvents* events() { return nullptr; }
 
   // Writes one line on standard error saying why output() failed.
   // REQUIRES: a write to output() has failed.

@@ -14,10 +14,16 @@
 //     the rest of a turn);
 //   close(): the game is over (its streams close as the program ends);
 //   pause(), optional: a promise, resolved when the computer's next answer
-//     may be shown.
+//     may be shown;
+//   event(data), optional: what just happened in the game, as a plain
+//     object (see WebGameEvents), so that the page shows the board, the
+//     scores and the turn without reading them out of the text.
 
 #include <emscripten.h>
 
+#include <string>
+
+#include "console/game_events.h"
 #include "platform/standard_streams.h"
 
 namespace pelsor {
@@ -42,6 +48,97 @@ EM_ASYNC_JS(void, pauseOnPage, (), {
   const pause = Module["page"]["pause"];
   if (pause) await pause();
 });
+
+EM_JS(void, sendToPage, (const char* json, int size), {
+  const event = Module["page"]["event"];
+  if (event) event(JSON.parse(new TextDecoder().decode(HEAPU8.subarray(json, json + size))));
+});
+
+// The game's events as JSON objects for the page:
+//   {type: "dealt", seed, board: [16 codes, row by row], marker: [row, column]}
+//   {type: "turn", board, marker, mover: "first"|"second", scores: [first, second], person}
+//   {type: "hint", moves: [{index, number, margin}, ...]}, best first
+//   {type: "ordinal", number, matches: [line indices]}
+//   {type: "answer", question: "seed"|"move"|"ordinal"|"closing", value, by: "person"|"computer"}
+//   {type: "take", player, row, column, code}
+//   {type: "refusal", reason: "no-match"|"out-of-range"}
+//   {type: "scores", scores: [first, second]}
+//   {type: "result", outcome: "first"|"second"|"draw", difference}
+//   {type: "closing"}
+class WebGameEvents : public GameEvents {
+ public:
+  void dealt(std::int32_t seed, const Board& board) override {
+    send("{\"type\":\"dealt\",\"seed\":" + std::to_string(seed) + boardFields(board) + "}");
+  }
+  void turnStarted(const GameState& game, bool person_answers) override {
+    send("{\"type\":\"turn\"" + boardFields(game.board()) + ",\"mover\":" + player(game.mover()) +
+         ",\"scores\":" + scores(game.score(Player::First), game.score(Player::Second)) +
+         ",\"person\":" + (person_answers ? "true" : "false") + "}");
+  }
+  void hinted(const Solution& solution) override {
+    std::string moves;
+    for (const MoveMargin& move : solution) {
+      if (!moves.empty()) moves += ",";
+      moves += "{\"index\":" + std::to_string(move.index) +
+               ",\"number\":" + std::to_string(move.number) +
+               ",\"margin\":" + std::to_string(move.margin) + "}";
+    }
+    send("{\"type\":\"hint\",\"moves\":[" + moves + "]}");
+  }
+  void askedOrdinal(std::int32_t number, const MatchList& matches) override {
+    std::string indices;
+    for (const int index : matches) indices += (indices.empty() ? "" : ",") + std::to_string(index);
+    send("{\"type\":\"ordinal\",\"number\":" + std::to_string(number) + ",\"matches\":[" + indices +
+         "]}");
+  }
+  void answered(Question question, std::int32_t value, bool by_computer) override {
+    static constexpr const char* kQuestions[] = {"seed", "move", "ordinal", "closing"};
+    send(std::string("{\"type\":\"answer\",\"question\":\"") +
+         kQuestions[static_cast<int>(question)] + "\",\"value\":" + std::to_string(value) +
+         ",\"by\":\"" + (by_computer ? "computer" : "person") + "\"}");
+  }
+  void took(Player taker, Position cell, std::int32_t code) override {
+    send("{\"type\":\"take\",\"player\":" + player(taker) + ",\"row\":" + std::to_string(cell.row) +
+         ",\"column\":" + std::to_string(cell.column) + ",\"code\":" + std::to_string(code) + "}");
+  }
+  void refused(Refusal refusal) override {
+    send(std::string("{\"type\":\"refusal\",\"reason\":\"") +
+         (refusal == Refusal::NoMatch ? "no-match" : "out-of-range") + "\"}");
+  }
+  void scored(std::int32_t first, std::int32_t second) override {
+    send("{\"type\":\"scores\",\"scores\":" + scores(first, second) + "}");
+  }
+  void ended(const GameResult& result) override {
+    const char* outcome = result.outcome == Outcome::FirstWins    ? "first"
+                          : result.outcome == Outcome::SecondWins ? "second"
+                                                                  : "draw";
+    send(std::string("{\"type\":\"result\",\"outcome\":\"") + outcome +
+         "\",\"difference\":" + std::to_string(result.difference) + "}");
+  }
+  void closingWait() override { send("{\"type\":\"closing\"}"); }
+
+ private:
+  static void send(const std::string& json) {
+    sendToPage(json.data(), static_cast<int>(json.size()));
+  }
+  static std::string player(Player player) {
+    return player == Player::First ? "\"first\"" : "\"second\"";
+  }
+  static std::string scores(std::int32_t first, std::int32_t second) {
+    return "[" + std::to_string(first) + "," + std::to_string(second) + "]";
+  }
+  static std::string boardFields(const Board& board) {
+    std::string cells;
+    for (int row = 0; row < kBoardSize; ++row) {
+      for (int column = 0; column < kBoardSize; ++column) {
+        if (!cells.empty()) cells += ",";
+        cells += std::to_string(board.cell(row, column));
+      }
+    }
+    return ",\"board\":[" + cells + "],\"marker\":[" + std::to_string(board.marker().row) + "," +
+           std::to_string(board.marker().column) + "]";
+  }
+};
 
 class PageSource : public ByteSource {
  public:
@@ -76,12 +173,14 @@ class WebStandardStreams : public StandardStreams {
     return CursorAtEndOfInput::AfterQuestion;
   }
   void pauseBeforeComputerAnswer() override { pauseOnPage(); }
+  GameEvents* events() override { return &events_; }
   // Showing text on the page cannot fail.
   void reportOutputError() override {}
 
  private:
   PageSource input_;
   PageSink output_;
+  WebGameEvents events_;
 };
 
 }  // namespace

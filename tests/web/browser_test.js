@@ -508,8 +508,10 @@ async function checkLanguages(browser, problems, seed1) {
   await expectScreen(page, screenAfter(japanese, 1), 'switched to Japanese: the game so far again');
   assert.strictEqual((await shown()).newGame, '新しいゲーム');
   assert.strictEqual((await shown()).lang, 'ja');
-  for (let line = 1; line < japanese.lines.length; ++line) await typeLine(page, japanese.lines[line], false);
-  await expectScreen(page, screenAfter(japanese, japanese.lines.length), 'switched to Japanese: the whole game');
+  for (let line = 1; line < japanese.lines.length; ++line) {
+    await typeLine(page, japanese.lines[line], false);
+    await expectScreen(page, screenAfter(japanese, line + 1), `switched to Japanese, line ${line + 1}`);
+  }
   await page.waitForFunction(() => document.querySelector('#status').textContent === 'ゲーム終了。');
   // Remembered: the address without ?lang= shows Japanese; ?lang= wins.
   await page.goto(pageUrl, { waitUntil: 'load' });

@@ -20,6 +20,7 @@ const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
 const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
+const { serve } = require('./site_server.js');
 const { shownOnThePage, transcriptArguments } = require('./transcripts.js');
 
 const [buildDir, dataDir, engine, program] = process.argv.slice(2);
@@ -75,8 +76,8 @@ async function firefox() {
   });
   const page = await browser.newPage();
   return {
-    open: async () => {
-      await page.goto(pageUrl, { waitUntil: 'load' });
+    open: async (url = pageUrl) => {
+      await page.goto(url, { waitUntil: 'load' });
     },
     choose: async (args) => {
       await page.evaluate(chooseInPage, args);
@@ -116,8 +117,8 @@ async function webkit() {
     .build();
   const textarea = () => driver.findElement(By.css('.xterm-helper-textarea'));
   return {
-    open: async () => {
-      await driver.get(pageUrl);
+    open: async (url = pageUrl) => {
+      await driver.get(url);
     },
     choose: async (args) => {
       await driver.executeScript(chooseInPage, args);
@@ -149,6 +150,21 @@ async function main() {
         await expectRows(browser.rows, screenAfter(transcript, line + 1), `${engine}, ${name}, line ${line + 1}`);
       }
       console.log(`${engine}: ${name} typed, ${transcript.lines.length} lines, the screen as in Chromium`);
+    }
+    // The installable site, as a host serves it, plays the same.
+    const server = await serve(path.resolve(buildDir, 'site'));
+    try {
+      const transcript = await loadTranscript('seed1');
+      await browser.open(`http://127.0.0.1:${server.address().port}/`);
+      await browser.choose(transcript.args);
+      await expectRows(browser.rows, screenAfter(transcript, 0), `${engine}, the site, the opening`);
+      for (let line = 0; line < transcript.lines.length; ++line) {
+        await browser.type(transcript.lines[line]);
+        await expectRows(browser.rows, screenAfter(transcript, line + 1), `${engine}, the site, line ${line + 1}`);
+      }
+      console.log(`${engine}: the site served on the loopback plays seed1`);
+    } finally {
+      server.close();
     }
   } finally {
     await browser.close();
