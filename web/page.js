@@ -27,9 +27,9 @@
   const loading = byId('loading');
   const keypad = byId('keypad');
   const keypadToggle = byId('keypad-toggle');
-  const question = byId('question');
-  const boardTable = byId('board');
+  const announcer = byId('announce');
   const setup = { players: byId('players'), level: byId('level'), hint: byId('hint') };
+  const setupForm = byId('setup');
   const languageButtons = [...document.querySelectorAll('#language button[data-language]')];
 
   // Storage may be refused (a private window, a full quota): the page then
@@ -66,6 +66,7 @@
   // The page's language, and its texts in it.
   let language = chooseLanguage(window.location.search, storage.get(kLanguageKey), navigator.languages);
   let says = pageTexts[language];
+  let boardView = null; // the board, once the page is set up
   function showLanguage() {
     says = pageTexts[language];
     document.documentElement.lang = language;
@@ -75,6 +76,7 @@
       element.setAttribute('aria-label', says[element.dataset.textAriaLabel]);
     }
     for (const button of languageButtons) button.setAttribute('aria-pressed', String(button.dataset.language === language));
+    if (boardView !== null) boardView.setTexts(says);
   }
   showLanguage();
 
@@ -104,7 +106,7 @@
   // The widest line the game writes takes 32 columns; a hint or a review
   // line may take more and wraps.
   const kColumns = 40;
-  const kLargestFont = 16;
+  const kLargestFont = 20;
   const kSmallestFont = 8;
   // A read hands the game at most this much: a big paste is then played a
   // slice at a time, with the page responsive in between.
@@ -130,6 +132,14 @@
   terminal.open(terminalElement);
   terminalElement.setAttribute('role', 'region');
   const textarea = terminal.textarea;
+  // The terminal's rows stay readable to a screen reader, but its own live
+  // region, which says everything written and then gets stuck at "too much
+  // output", stays quiet: the page's live region says what happens.
+  const xtermLiveRegion = terminalElement.querySelector('.live-region');
+  if (xtermLiveRegion) {
+    xtermLiveRegion.setAttribute('aria-live', 'off');
+    xtermLiveRegion.setAttribute('aria-hidden', 'true');
+  }
   function labelTerminal() {
     Terminal.strings.promptLabel = says.gameInput;
     Terminal.strings.tooMuchOutput = says.tooMuchOutput;
@@ -146,9 +156,11 @@
   });
 
   const tracker = new ColumnTracker(() => terminal.cols);
-  // Once what was written is in the terminal's buffer, the page follows the
-  // cursor, in the next frame. (xterm.js stops rendering while the terminal
-  // is out of sight, so its render events cannot be waited for.)
+  // Once what a person typed is in the terminal's buffer, the page keeps the
+  // line being typed in sight, in the next frame. The game's own output
+  // never moves the page: the terminal scrolls within its box. (xterm.js
+  // stops rendering while the terminal is out of sight, so its render events
+  // cannot be waited for.)
   let followScheduled = false;
   function followCursor() {
     if (followScheduled) return;
@@ -161,10 +173,10 @@
   // xterm.js parses each write whole: long text goes in pieces, so that
   // the page can draw and take keys between them.
   const kWritePiece = 4096;
-  const show = (text) => {
+  const show = (text, typedHere = false) => {
     tracker.advance(text);
     for (let at = 0; at < text.length; at += kWritePiece) {
-      terminal.write(text.slice(at, at + kWritePiece), followCursor);
+      terminal.write(text.slice(at, at + kWritePiece), typedHere ? followCursor : undefined);
     }
   };
 
@@ -181,6 +193,8 @@
   function saveSetup() {
     setup.level.disabled = setup.players.value === 'two';
     storage.set(kSetupKey, { players: setup.players.value, level: setup.level.value, hint: setup.hint.checked });
+    // Until a move is made, the choice is the game's about to start.
+    if (game !== null && !game.over && !game.moved && !game.replaying) restart(gameArguments(), game.lines);
   }
 
   // The game's command line for the choice on the page.
@@ -232,10 +246,13 @@
         cell = cellSize();
       }
     }
+    // As many rows as the first screen holds below the terminal's top (beside
+    // the board, or under it on a phone held upright), six at least.
     const under = keypad.classList.contains('shown') ? keypad.offsetHeight + 8 : 0;
-    const rows = Math.max(6, Math.min(30, Math.floor((viewport().height - down - under - 8) / cell.height)));
+    const top = terminalElement.getBoundingClientRect().top + window.scrollY;
+    const height = viewport().height - Math.min(top, viewport().height / 2) - down - under - 8;
+    const rows = Math.max(6, Math.min(30, Math.floor(height / cell.height)));
     if (rows !== terminal.rows || terminal.cols !== kColumns) terminal.resize(kColumns, rows);
-    followCursor();
   }
 
   // Scrolls the page so that the cursor's row, and the keypad under it if
@@ -276,51 +293,28 @@
   });
   keypad.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-key]');
-    if (button) typed(keypadKeys[button.dataset.key] || button.dataset.key);
+    if (!button) return;
+    // ⏎ on an empty line would only leave an empty line (a double tap).
+    if (button.dataset.key === 'enter' && game !== null && game.discipline.typed === '') return;
+    typed(keypadKeys[button.dataset.key] || button.dataset.key);
   });
 
-  // The board as a table for assistive technology, read from what the game
-  // draws: four rows of four cells, the marker's cell and the mover's line
-  // named.
-  const kCell = '(?:   |  \\+|  [1-9]| 10)';
-  const kBoardRows = new RegExp(`((?:${kCell}{4}\\n){4})`, 'g');
-  function describeBoard(text) {
-    let found = null;
-    for (const match of text.matchAll(kBoardRows)) found = match;
-    if (found === null) return;
-    const rows = found[1].split('\n').slice(0, 4).map((row) => [0, 3, 6, 9].map((at) => row.slice(at, at + 3).trim()));
-    let markerRow = 0;
-    let markerColumn = 0;
-    rows.forEach((row, r) =>
-      row.forEach((cell, c) => {
-        if (cell === '+') [markerRow, markerColumn] = [r, c];
-      }),
-    );
-    const after = text.slice(found.index + found[0].length);
-    const first = after.lastIndexOf(says.firstPrompt) >= after.lastIndexOf(says.secondPrompt);
-    const line = first ? says.firstToMove(markerRow + 1) : says.secondToMove(markerColumn + 1);
-    boardTable.querySelector('caption').textContent = says.boardCaption(markerRow + 1, markerColumn + 1, line);
-    const body = boardTable.querySelector('tbody');
-    rows.forEach((row, r) => {
-      const cells = body.rows[r].cells;
-      row.forEach((cell, c) => {
-        const inLine = first ? r === markerRow : c === markerColumn;
-        let said = cell === '' ? says.emptyCell : cell === '+' ? says.markerCell : cell;
-        if (inLine && cell !== '+') said += first ? says.inMoversRow : says.inMoversColumn;
-        cells[c].textContent = said;
-      });
-    });
-  }
-
-  // Says the question being asked, when the game waits for an answer.
-  function announceQuestion(text) {
-    const lines = text.split('\n').filter((line) => line.trim() !== '');
-    const asked = lines.length > 0 ? lines[lines.length - 1] : '';
-    question.textContent = '';
+  // The page's own live region: says each event once, in words. Emptied
+  // first, so that the same words said again are said again.
+  function announce(text) {
+    announcer.textContent = '';
     window.setTimeout(() => {
-      question.textContent = asked;
+      announcer.textContent = text;
     }, 50);
   }
+
+  boardView = new BoardView(byId('board-view'), {
+    says,
+    answer: (text) => {
+      // What was typed on the line is replaced by the tapped answer.
+      typed(`\x15${text}\r`);
+    },
+  });
 
   let game = null;
 
@@ -329,8 +323,11 @@
   // and what is typed meanwhile waits its turn.
   const kTypedSlice = 4096;
   const typing = [];
+  // Only what is typed while the game waits for a person's answer reaches
+  // it: keys, taps and pastes while the computer moves, or between two
+  // questions, are dropped.
   function typed(data) {
-    if (game === null || game.over || game.replaying) return;
+    if (!data || game === null || game.over || game.replaying || !game.asking) return;
     const wasIdle = typing.length === 0;
     for (let at = 0; at < data.length; ) {
       let end = Math.min(data.length, at + kTypedSlice);
@@ -346,6 +343,7 @@
 
   function takeTyped() {
     const next = typing[0];
+    if (next === undefined) return;
     if (!next.game.over) next.game.discipline.receive(next.text);
     typing.shift();
     if (typing.length > 0) window.setTimeout(takeTyped, 0);
@@ -372,16 +370,26 @@
     if (event.type === 'keydown' && event.keyCode === 229) return false;
     return true;
   });
+  // An input method's text is taken here, once, from its commit, and
+  // xterm.js never sees the composition: it would read the committed text
+  // out of its textarea at the next key, and when Enter came right after
+  // the commit (as Safari orders the events) it read nothing.
   let composing = false;
-  textarea.addEventListener('compositionstart', () => {
-    composing = true;
-  });
-  textarea.addEventListener('compositionend', () => {
-    // xterm.js sends the composed text itself, after this event.
-    window.setTimeout(() => {
-      composing = false;
-    }, 0);
-  });
+  for (const type of ['compositionstart', 'compositionupdate', 'compositionend']) {
+    terminalElement.addEventListener(
+      type,
+      (event) => {
+        if (event.target !== textarea) return;
+        event.stopImmediatePropagation();
+        composing = type !== 'compositionend';
+        if (type === 'compositionend') {
+          textarea.value = '';
+          typed(event.data || '');
+        }
+      },
+      true,
+    );
+  }
   // xterm.js takes a key's character at its keypress, and lets the input
   // event that follows through for screen readers: that one is not typed
   // again.
@@ -434,11 +442,30 @@
   function endGame(ended) {
     if (ended.over) return;
     ended.over = true;
+    ended.asking = false;
     if (ended.keepTimer !== null) window.clearTimeout(ended.keepTimer);
     storage.remove(kGameKey);
     show(ended.decoder.decode());
     loading.hidden = true;
     status.textContent = says.gameOver;
+    boardView.questionClosed();
+    showTheEnd();
+  }
+
+  // At the end the result (on the board) and New game are in view: the
+  // page moves there only if they are not.
+  function showTheEnd() {
+    const { height } = viewport();
+    const top = setupForm.getBoundingClientRect().top;
+    const bottom = byId('turn').getBoundingClientRect().bottom;
+    if (top < 0 || bottom > height) setupForm.scrollIntoView({ block: 'start' });
+  }
+
+  // Another game in place of the one under way, which shows nothing more.
+  function restart(args, lines) {
+    if (game !== null) game.over = true;
+    if (lines.length === 0) storage.remove(kGameKey);
+    startGame(args, lines);
   }
 
   function startGame(args, replay) {
@@ -461,7 +488,7 @@
     };
     current.discipline = new LineDiscipline({
       echo: (text) => {
-        if (current === game) show(text);
+        if (current === game) show(text, !current.replaying);
       },
       column: () => tracker.column,
       interrupt: () => endGame(current),
@@ -473,6 +500,7 @@
       handOver(text);
     };
     game = current;
+    boardView.reset();
     window.createPelsor({
       wasmBinary: wasm,
       arguments: args,
@@ -491,11 +519,22 @@
             current.discipline.receive(line.endsWith('\n') ? line : `${line}\x04`);
           }
           if (current.replay.length === 0) current.replaying = false;
-          describeBoard(current.output);
-          announceQuestion(current.output);
-          return new Promise((resolve) => window.setTimeout(resolve, 0)).then(() =>
-            current.discipline.readLine(Math.min(capacity, kReadSlice)),
-          );
+          current.asking = true;
+          boardView.questionOpened();
+          return new Promise((resolve) => window.setTimeout(resolve, 0))
+            .then(() => current.discipline.readLine(Math.min(capacity, kReadSlice)))
+            .then((bytes) => {
+              current.asking = false;
+              if (current === game) boardView.questionClosed();
+              return bytes;
+            });
+        },
+        event: (data) => {
+          if (current !== game) return;
+          if (data.type === 'take') current.moved = true;
+          const said = boardView.event(data);
+          if (said !== null && !current.replaying) announce(said);
+          if (data.type === 'closing') showTheEnd();
         },
         write: (bytes) => {
           if (current.over) return;
@@ -511,12 +550,8 @@
   // New game is always there, so that the players can be chosen again at
   // any time; a game under way is given up only when the player says so.
   newGame.addEventListener('click', () => {
-    if (game !== null && !game.over) {
-      if (!window.confirm(says.confirmNewGame)) return;
-      game.over = true;
-    }
-    storage.remove(kGameKey);
-    startGame(gameArguments(), []);
+    if (game !== null && !game.over && game.moved && !window.confirm(says.confirmNewGame)) return;
+    restart(gameArguments(), []);
     terminal.focus();
   });
   // Another language: the page in it, and the game so far played again in
@@ -531,13 +566,7 @@
       if (game === null) return;
       const { lines } = game;
       const args = game.args.filter((arg) => !arg.startsWith('--lang=')).concat(`--lang=${language}`);
-      game.over = true;
-      if (lines.length === 0) {
-        storage.remove(kGameKey);
-        startGame(gameArguments(), []);
-      } else {
-        startGame(args, lines);
-      }
+      restart(lines.length === 0 ? gameArguments() : args, lines);
       terminal.focus();
     });
   }

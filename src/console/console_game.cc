@@ -151,7 +151,7 @@ bool ConsoleGame::playTurn(GameState& game) {
   if (over) writeResult(game.result());
   writeScores(game);
   if (events_) {
-    events_->scored(game.score(Player::First), game.score(Player::Second));
+    events_->scored(game);
     if (over) events_->ended(game.result());
   }
   return true;

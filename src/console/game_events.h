@@ -56,8 +56,9 @@ class GameEvents {
   // The answer took nothing; the same player is to move again.
   virtual void refused(Refusal /*refusal*/) {}
 
-  // After every answer of the mover: both scores.
-  virtual void scored(std::int32_t /*first*/, std::int32_t /*second*/) {}
+  // After every answer of the mover: the board and both scores as they now
+  // stand.
+  virtual void scored(const GameState& /*game*/) {}
 
   // The game is over.
   virtual void ended(const GameResult& /*result*/) {}

@@ -62,7 +62,7 @@ EM_JS(void, sendToPage, (const char* json, int size), {
 //   {type: "answer", question: "seed"|"move"|"ordinal"|"closing", value, by: "person"|"computer"}
 //   {type: "take", player, row, column, code}
 //   {type: "refusal", reason: "no-match"|"out-of-range"}
-//   {type: "scores", scores: [first, second]}
+//   {type: "scores", scores: [first, second], board, marker}
 //   {type: "result", outcome: "first"|"second"|"draw", difference}
 //   {type: "closing"}
 class WebGameEvents : public GameEvents {
@@ -105,8 +105,10 @@ class WebGameEvents : public GameEvents {
     send(std::string("{\"type\":\"refusal\",\"reason\":\"") +
          (refusal == Refusal::NoMatch ? "no-match" : "out-of-range") + "\"}");
   }
-  void scored(std::int32_t first, std::int32_t second) override {
-    send("{\"type\":\"scores\",\"scores\":" + scores(first, second) + "}");
+  void scored(const GameState& game) override {
+    send("{\"type\":\"scores\",\"scores\":" +
+         scores(game.score(Player::First), game.score(Player::Second)) + boardFields(game.board()) +
+         "}");
   }
   void ended(const GameResult& result) override {
     const char* outcome = result.outcome == Outcome::FirstWins    ? "first"

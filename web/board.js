@@ -1,0 +1,264 @@
+// The board beside the transcript: sixteen large cells, whose turn it is and
+// in which line, both scores, the cell the computer just took, the hint's
+// margins and the result. It is drawn from the game's events (the game hands
+// them to the page as plain objects, Module.page.event) and never from the
+// text the game writes.
+//
+// A cell is a button exactly when a person is to answer and the cell is one
+// the answer may name: a cell of the mover's line (the marker's own
+// included) at the move's question, a matching cell at the question of
+// which one. A tap answers as typing does: the cell's number, 0 for an
+// empty cell or -1 for the marker's own; where the game then asks which one,
+// the tapped cell's place among the matches.
+
+'use strict';
+
+// eslint-disable-next-line no-unused-vars
+class BoardView {
+  // element: the board's section, holding #turn, #cells, #scores and
+  // #last-move. answer(text): types text as the answer to the open question.
+  // says: the page's texts in its language.
+  constructor(element, { answer, says }) {
+    this.element = element;
+    this.answer = answer;
+    this.says = says;
+    this.turnLine = element.querySelector('#turn');
+    this.cellsElement = element.querySelector('#cells');
+    this.scoresLine = element.querySelector('#scores');
+    this.lastMoveLine = element.querySelector('#last-move');
+    this.cells = [];
+    for (let row = 0; row < 4; ++row) {
+      for (let column = 0; column < 4; ++column) {
+        const cell = document.createElement('div');
+        cell.className = 'cell';
+        cell.dataset.row = String(row);
+        cell.dataset.column = String(column);
+        this.cellsElement.appendChild(cell);
+        this.cells.push(cell);
+      }
+    }
+    this.cellsElement.addEventListener('click', (event) => {
+      const button = event.target.closest('button');
+      if (button) this.tap(Number(button.parentElement.dataset.row), Number(button.parentElement.dataset.column));
+    });
+    this.reset();
+  }
+
+  // A new game: nothing dealt yet.
+  reset() {
+    this.game = {
+      board: null,
+      marker: null,
+      mover: 'first',
+      person: false,
+      scores: [0, 0],
+      question: 'seed',
+      open: false,
+      matches: null,
+      ordinalNumber: null,
+      hint: null,
+      lastTake: null,
+      result: null,
+      computer: null, // the computer's seat, once it has moved
+    };
+    this.tappedIndex = null;
+    this.ordinalToAnswer = null;
+    this.render();
+  }
+
+  setTexts(says) {
+    this.says = says;
+    this.render();
+  }
+
+  // The game waits for an answer; and no longer.
+  questionOpened() {
+    this.game.open = true;
+    if (this.ordinalToAnswer !== null) {
+      const ordinal = this.ordinalToAnswer;
+      this.ordinalToAnswer = null;
+      this.answer(String(ordinal));
+    }
+    this.render();
+  }
+
+  questionClosed() {
+    this.game.open = false;
+    this.render();
+  }
+
+  // Takes one event of the game; returns what the live region should say of
+  // it, if anything.
+  event(data) {
+    const { game, says } = this;
+    let said = null;
+    switch (data.type) {
+      case 'dealt':
+        Object.assign(game, { board: data.board, marker: data.marker, lastTake: null, result: null });
+        break;
+      case 'turn': {
+        Object.assign(game, {
+          board: data.board,
+          marker: data.marker,
+          mover: data.mover,
+          scores: data.scores,
+          person: data.person,
+          question: 'move',
+          matches: null,
+          hint: null,
+        });
+        if (!data.person) game.computer = data.mover;
+        this.tappedIndex = null;
+        this.ordinalToAnswer = null;
+        said = this.turnText();
+        break;
+      }
+      case 'hint':
+        game.hint = data.moves;
+        said = says.hintSaid(data.moves);
+        break;
+      case 'ordinal':
+        Object.assign(game, { question: 'ordinal', matches: data.matches, ordinalNumber: data.number });
+        if (this.tappedIndex !== null && data.matches.includes(this.tappedIndex)) {
+          this.ordinalToAnswer = data.matches.indexOf(this.tappedIndex) + 1;
+        }
+        if (game.person && this.ordinalToAnswer === null) said = says.whichOne(data.number, game.mover === 'first');
+        break;
+      case 'take':
+        game.lastTake = { row: data.row, column: data.column, code: data.code, byComputer: !game.person };
+        break;
+      case 'refusal':
+        said = data.reason === 'no-match' ? says.refusedNoMatch : says.refusedOrdinal;
+        break;
+      case 'scores': {
+        Object.assign(game, { scores: data.scores, board: data.board, marker: data.marker, question: null });
+        const take = game.lastTake;
+        const parts = [];
+        if (take && take.justNow !== false && take.byComputer) {
+          parts.push(says.computerTook(take.code, take.row + 1, take.column + 1));
+        }
+        if (take) take.justNow = false;
+        parts.push(says.scores(...data.scores));
+        said = says.sentences(parts);
+        break;
+      }
+      case 'result':
+        game.result = data;
+        said = this.resultText();
+        break;
+      case 'closing':
+        game.question = 'closing';
+        break;
+      default:
+        break;
+    }
+    this.render();
+    return said;
+  }
+
+  turnText() {
+    const { game, says } = this;
+    const first = game.mover === 'first';
+    const line = first ? game.marker[0] + 1 : game.marker[1] + 1;
+    if (!game.person) return says.computerToMove(first, line);
+    return first ? says.firstToMove(line) : says.secondToMove(line);
+  }
+
+  resultText() {
+    const { result } = this.game;
+    if (result.outcome === 'draw') return this.says.draw;
+    return (result.outcome === 'first' ? this.says.firstWins : this.says.secondWins)(result.difference);
+  }
+
+  // The cell's place in the mover's line (its column for the first player,
+  // its row for the second), or -1 outside it.
+  lineIndex(row, column) {
+    const { game } = this;
+    if (!game.marker) return -1;
+    if (game.mover === 'first') return row === game.marker[0] ? column : -1;
+    return column === game.marker[1] ? row : -1;
+  }
+
+  tappable(row, column) {
+    const { game } = this;
+    if (!game.board || game.result || !game.person || !game.open) return false;
+    const index = this.lineIndex(row, column);
+    if (index < 0) return false;
+    if (game.question === 'move') return true;
+    return game.question === 'ordinal' && game.matches.includes(index);
+  }
+
+  tap(row, column) {
+    const { game } = this;
+    if (!this.tappable(row, column)) return;
+    const index = this.lineIndex(row, column);
+    if (game.question === 'ordinal') {
+      this.answer(String(game.matches.indexOf(index) + 1));
+      return;
+    }
+    this.tappedIndex = index;
+    this.answer(String(game.board[row * 4 + column]));
+  }
+
+  render() {
+    const { game, says } = this;
+    this.element.classList.toggle('over', game.result !== null);
+    this.element.classList.toggle('first-moves', game.mover === 'first');
+    if (game.result) this.turnLine.textContent = this.resultText();
+    else if (!game.board) this.turnLine.textContent = says.dealPrompt;
+    else if (game.question === 'ordinal') this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
+    else this.turnLine.textContent = this.turnText();
+    this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
+    const take = game.lastTake;
+    this.lastMoveLine.textContent =
+      take && take.byComputer ? says.computerTook(take.code, take.row + 1, take.column + 1) : '';
+    this.cellsElement.setAttribute('aria-label', says.board);
+    const margins = new Map();
+    if (game.hint && game.question === 'move') for (const move of game.hint) margins.set(move.index, move.margin);
+    for (const cell of this.cells) {
+      const row = Number(cell.dataset.row);
+      const column = Number(cell.dataset.column);
+      const code = game.board ? game.board[row * 4 + column] : null;
+      const index = this.lineIndex(row, column);
+      const inLine = game.board !== null && !game.result && index >= 0;
+      const margin = inLine && margins.has(index) ? margins.get(index) : null;
+      cell.classList.toggle('in-line', inLine);
+      cell.classList.toggle('marker', code === -1);
+      cell.classList.toggle('empty', code === 0);
+      cell.classList.toggle('last-take', take !== null && take.row === row && take.column === column);
+      const shown = code === null ? '' : code === -1 ? '+' : code === 0 ? '' : String(code);
+      const name =
+        code === null
+          ? ''
+          : says.cellName({ row: row + 1, column: column + 1, code, inLine, first: game.mover === 'first', margin });
+      const tappable = this.tappable(row, column);
+      const key = `${tappable}|${shown}|${margin}|${name}`;
+      if (cell.dataset.key === key) continue;
+      cell.dataset.key = key;
+      cell.replaceChildren();
+      const holder = tappable ? document.createElement('button') : cell;
+      if (tappable) {
+        holder.type = 'button';
+        cell.appendChild(holder);
+      }
+      const number = document.createElement('span');
+      number.className = 'number';
+      number.textContent = shown;
+      number.setAttribute('aria-hidden', 'true');
+      holder.appendChild(number);
+      if (margin !== null) {
+        const hint = document.createElement('span');
+        hint.className = 'margin';
+        hint.textContent = `${margin > 0 ? '+' : ''}${margin}`;
+        hint.setAttribute('aria-hidden', 'true');
+        holder.appendChild(hint);
+      }
+      const label = document.createElement('span');
+      label.className = 'visually-hidden';
+      label.textContent = name;
+      holder.appendChild(label);
+    }
+  }
+}
+
+if (typeof module === 'object') module.exports = { BoardView };
