@@ -1,11 +1,16 @@
 // The time from opening pelsor.html (file://) to the seed prompt on the
-// page's screen, in headless Chromium or Firefox, over several loads:
-// prints the median, the minimum and the maximum in milliseconds. With
-// `paste`, instead the longest stall of the page while a paste of 100 000
-// lines is played (a timer that should tick every 10 ms), over the loads
-// (Chromium only: Firefox gives a script's paste no text).
+// page's screen and the board's first words, in headless Chromium or
+// Firefox, over several loads: prints the median, the minimum and the
+// maximum in milliseconds. The loads share one browser context (the
+// browser's caches warm), or with `cold` each has a fresh one, and with
+// `cold-slow` also a CPU slowed four times, as a phone's (Chromium only).
+// With `paste`, instead the longest stall of the page while a paste of
+// 100 000 lines is played (a timer that should tick every 10 ms), over the
+// loads (Chromium only: Firefox gives a script's paste no text); with
+// `taps`, the longest task while a game is played by tapping its board
+// (Chromium only).
 //
-//   node bench/page_start.js BUILD_DIR chromium|firefox BROWSER LOADS [paste]
+//   node bench/page_start.js BUILD_DIR chromium|firefox BROWSER LOADS [cold|cold-slow|paste|taps]
 
 'use strict';
 
@@ -51,19 +56,55 @@ async function longestStallOfAPaste() {
   });
   const times = [];
   for (let load = 0; load < Number(loads); ++load) {
-    const page = await browser.newPage();
+    const cold = what === 'cold' || what === 'cold-slow';
+    const context = cold ? await browser.createBrowserContext() : null;
+    const page = context ? await context.newPage() : await browser.newPage();
+    await page.evaluateOnNewDocument(() =>
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja'], configurable: true }),
+    );
+    if (what === 'cold-slow') {
+      const session = await page.createCDPSession();
+      await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    }
+    if (what === 'taps') {
+      await page.evaluateOnNewDocument(() => {
+        window.longestTask = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
+        }).observe({ type: 'longtask', buffered: false });
+      });
+    }
     await page.goto(`file://${path.resolve(buildDir, 'pelsor.html')}`, { waitUntil: 'domcontentloaded' });
-    // Checked at every change of the screen; the time origin is the start of
+    // Checked at every change of the page; the time origin is the start of
     // the navigation.
     const shown = await page.waitForFunction(
       () => {
         const rows = [...document.querySelectorAll('.xterm-rows > div')].map((row) => row.textContent);
-        return rows.some((row) => row.includes('(自然数を入力):')) && performance.now();
+        const turn = document.querySelector('#turn');
+        return rows.some((row) => row.includes('(自然数を入力):')) && turn && turn.textContent !== '' && performance.now();
       },
-      { polling: 'mutation' },
+      { polling: 'mutation', timeout: 60000 },
     );
-    times.push(what === 'paste' ? await page.evaluate(longestStallOfAPaste) : await shown.jsonValue());
+    if (what === 'paste') {
+      times.push(await page.evaluate(longestStallOfAPaste));
+    } else if (what === 'taps') {
+      await shown.jsonValue();
+      await page.keyboard.type('1');
+      await page.keyboard.press('Enter');
+      await page.evaluate(() => {
+        window.longestTask = 0;
+      });
+      for (let tap = 0; tap < 40; ++tap) {
+        const button = await page.waitForSelector('#cells button, #board-view.over', { timeout: 10000 });
+        if (await button.evaluate((element) => element.id === 'board-view')) break;
+        await button.click();
+      }
+      times.push(await page.evaluate(() => window.longestTask));
+    } else {
+      times.push(await shown.jsonValue());
+    }
     await page.close();
+    if (context) await context.close();
   }
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });

@@ -47,6 +47,7 @@ inline constexpr Transcript kTranscripts[] = {
     {"computer_first", 0, "the computer (perfect) first, a refusal of the person's"},
     {"computer_second", 0, "the computer (random) second, answering an ordinal question"},
     {"hint", 0, "hints, the person's ordinal questions, the review of two moves"},
+    {"computer_first_tapped", 0, "the computer (perfect) first; every answer a cell of the line"},
     {"en_refusals", 0, "in English: refusals, ordinal questions, one out of range"},
     {"en_draw", 0, "in English: a draw"},
     {"en_computer_first", 0, "in English: the computer first"},

@@ -312,7 +312,7 @@
     says,
     answer: (text) => {
       // What was typed on the line is replaced by the tapped answer.
-      typed(`\x15${text}\r`);
+      typed(`\x15${text}\r`, { follow: false });
     },
   });
 
@@ -326,7 +326,7 @@
   // Only what is typed while the game waits for a person's answer reaches
   // it: keys, taps and pastes while the computer moves, or between two
   // questions, are dropped.
-  function typed(data) {
+  function typed(data, { follow = true } = {}) {
     if (!data || game === null || game.over || game.replaying || !game.asking) return;
     const wasIdle = typing.length === 0;
     for (let at = 0; at < data.length; ) {
@@ -335,7 +335,7 @@
         const lineEnd = data.lastIndexOf('\n', end - 1);
         if (lineEnd >= at) end = lineEnd + 1;
       }
-      typing.push({ game, text: toAscii(data.slice(at, end)) });
+      typing.push({ game, text: toAscii(data.slice(at, end)), follow });
       at = end;
     }
     if (wasIdle) takeTyped();
@@ -344,6 +344,9 @@
   function takeTyped() {
     const next = typing[0];
     if (next === undefined) return;
+    // A tap on the board keeps the page where it is; typing keeps the line
+    // being typed in sight.
+    next.game.follow = next.follow;
     if (!next.game.over) next.game.discipline.receive(next.text);
     typing.shift();
     if (typing.length > 0) window.setTimeout(takeTyped, 0);
@@ -488,7 +491,7 @@
     };
     current.discipline = new LineDiscipline({
       echo: (text) => {
-        if (current === game) show(text, !current.replaying);
+        if (current === game) show(text, !current.replaying && current.follow !== false);
       },
       column: () => tracker.column,
       interrupt: () => endGame(current),

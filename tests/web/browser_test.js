@@ -56,31 +56,28 @@ async function loadTranscript(name) {
   return game;
 }
 
-// Chooses on the page the players, level and hints that the game's
-// arguments name, and starts a new game with them, giving up the one that
-// started on load.
+// Chooses on the page the language, the players, level and hints that the
+// game's arguments name. Before the first move each choice is the game's
+// about to start: the page restarts it, and asks nothing.
 async function chooseOnThePage(page, args) {
   const value = (name) => {
     const at = args.findIndex((arg) => arg === name || arg.startsWith(`${name}=`));
     if (at === -1) return null;
     return args[at].includes('=') ? args[at].slice(name.length + 1) : args[at + 1];
   };
-  // The language first: a new one starts the game on load again in it.
-  const language = value('--lang') || 'ja';
-  await page.click(`#language button[data-language="${language}"]`);
+  const asked = [];
+  const ask = (dialog) => {
+    asked.push(dialog.message());
+    dialog.accept();
+  };
+  page.on('dialog', ask);
+  await page.click(`#language button[data-language="${value('--lang') || 'ja'}"]`);
   await page.select('#players', value('--computer') || 'two');
   if (value('--computer')) await page.select('#level', value('--level') || 'perfect');
   const hint = await page.$eval('#hint', (box) => box.checked);
   if (hint !== args.includes('--hint')) await page.click('#hint');
-  // The game that started on load is under way: the page asks first.
-  const asked = new Promise((resolve) =>
-    page.once('dialog', async (dialog) => {
-      await dialog.accept();
-      resolve(dialog.message());
-    }),
-  );
-  await page.click('#new-game');
-  assert.match(await asked, language === 'ja' ? /新しいゲーム/ : /a new one/);
+  page.off('dialog', ask);
+  assert.deepStrictEqual(asked, [], 'a choice before the first move asks nothing');
   await page.focus('.xterm-helper-textarea');
 }
 
@@ -301,6 +298,8 @@ async function checkPhone(browser, problems, seed1) {
   // At 320 CSS pixels (a phone at 400 % zoom... of 1280), nothing scrolls
   // sideways and no row is cut.
   const { page, context } = await openFreshPage(browser, problems, { viewport: { width: 320, height: 480 } });
+  // The board fills this screen; the transcript is below it.
+  await page.$eval('#terminal', (terminal) => terminal.scrollIntoView({ block: 'end' }));
   await expectScreen(page, screenAfter(seed1, 0), '320 pixels wide: the opening');
   await typeLine(page, '1', false);
   await expectScreen(page, screenAfter(seed1, 1), '320 pixels wide');
@@ -442,22 +441,24 @@ async function checkAssistiveTechnology(browser, problems, seed1) {
   assert.strictEqual(await page.$eval('#loading', (note) => note.hidden), true, 'the loading note after the opening');
   await typeLine(page, '1', false);
   await expectScreen(page, screenAfter(seed1, 1), 'seed 1 dealt');
-  await page.waitForFunction(() => document.querySelector('#question').textContent === '先行(横):');
-  assert.strictEqual(await page.$eval('#question', (live) => live.getAttribute('aria-live')), 'polite');
-  const board = await page.$eval('#board', (table) => ({
-    caption: table.caption.textContent,
-    cells: [...table.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
-  }));
-  assert.match(board.caption, /目印は1行3列/);
-  assert.match(board.caption, /先行\(横\)の番: 1行目から/);
-  assert.deepStrictEqual(board.cells.map((row) => row.map((cell) => cell.split(' ')[0])), [
-    ['2', '6', '目印', '1'],
-    ['8', '3', '10', '4'],
-    ['2', '1', '1', '2'],
-    ['2', '3', '4', '6'],
+  // The page's live region says whose turn it is, in words; xterm.js's
+  // own says nothing.
+  await page.waitForFunction(() => document.querySelector('#announce').textContent === '先行(横)の番: 1行目から取ります');
+  assert.strictEqual(await page.$eval('#announce', (live) => live.getAttribute('aria-live')), 'polite');
+  assert.strictEqual(await page.$eval('.xterm .live-region', (live) => live.getAttribute('aria-live')), 'off');
+  // Every cell has a name: row, column, the number, empty or the marker,
+  // and whether it is in the mover's line.
+  const names = await page.$$eval('#cells .cell', (cells) =>
+    cells.map((cell) => cell.querySelector('.visually-hidden').textContent),
+  );
+  assert.deepStrictEqual(names.slice(0, 5), [
+    '1行1列: 2 (手番の行)',
+    '1行2列: 6 (手番の行)',
+    '1行3列: 目印 (手番の行)',
+    '1行4列: 1 (手番の行)',
+    '2行1列: 8',
   ]);
-  assert.match(board.cells[0][0], /手番の行/);
-  assert.doesNotMatch(board.cells[1][0], /手番/);
+  assert.strictEqual(await page.$eval('#turn', (turn) => turn.textContent), '先行(横)の番: 1行目から取ります');
   assert.strictEqual(
     await page.$eval('.xterm-helper-textarea', (area) => area.getAttribute('aria-label')),
     'ゲームの入力',
@@ -501,7 +502,8 @@ async function checkLanguages(browser, problems, seed1) {
   });
   await typeLine(page, english.lines[0], false);
   await expectScreen(page, screenAfter(english, 1), 'English: the board dealt');
-  await page.waitForFunction(() => /First \(across\) to move: takes from row/.test(document.querySelector('#board caption').textContent));
+  await page.waitForFunction(() => /First \(across\) to move: takes from row/.test(document.querySelector('#turn').textContent));
+  assert.match(await page.$eval('#cells .cell .visually-hidden', (name) => name.textContent), /^Row 1, column 1: /);
   // The switch: the page and the game so far in Japanese.
   await page.click('#language button[data-language="ja"]');
   const japanese = await loadTranscript('draw');

@@ -21,6 +21,7 @@ const path = require('path');
 const { spawn } = require('child_process');
 const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
 const { serve } = require('./site_server.js');
+const { cellsOnThePage, playByTapping } = require('./tapping.js');
 const { shownOnThePage, transcriptArguments } = require('./transcripts.js');
 
 const [buildDir, dataDir, engine, program] = process.argv.slice(2);
@@ -89,6 +90,8 @@ async function firefox() {
     },
     rows: () =>
       page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd())),
+    cells: () => page.evaluate(cellsOnThePage),
+    click: (selector) => page.click(selector),
     close: async () => {
       await browser.close();
       fs.rmSync(profile, { recursive: true, force: true });
@@ -130,6 +133,8 @@ async function webkit() {
       driver.executeScript(() =>
         [...document.querySelectorAll('.xterm-rows > div')].map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()),
       ),
+    cells: () => driver.executeScript(cellsOnThePage),
+    click: async (selector) => (await driver.findElement(By.css(selector))).click(),
     close: async () => {
       await driver.quit();
       driverProcess.kill();
@@ -150,6 +155,24 @@ async function main() {
         await expectRows(browser.rows, screenAfter(transcript, line + 1), `${engine}, ${name}, line ${line + 1}`);
       }
       console.log(`${engine}: ${name} typed, ${transcript.lines.length} lines, the screen as in Chromium`);
+    }
+    // The board: a game played by tapping (clicking) its cells alone.
+    {
+      const transcript = await loadTranscript('computer_second');
+      await browser.open();
+      await browser.choose(transcript.args);
+      await expectRows(browser.rows, screenAfter(transcript, 0), `${engine}, tapped, the opening`);
+      await playByTapping(
+        {
+          cells: browser.cells,
+          rows: browser.rows,
+          tap: (row, column) => browser.click(`.cell[data-row="${row}"][data-column="${column}"] button`),
+          typeSeed: (seed) => browser.type(seed),
+        },
+        transcript,
+        `${engine}, computer_second tapped`,
+      );
+      console.log(`${engine}: computer_second played by clicking the board alone`);
     }
     // The installable site, as a host serves it, plays the same.
     const server = await serve(path.resolve(buildDir, 'site'));

@@ -1,0 +1,267 @@
+// The page's board in headless Chromium with a touch screen: whole golden
+// games played by tapping alone, between two people and against the
+// computer in each seat, at six screen sizes from a small phone to a
+// desktop, with the transcript checked after every tap; the board in view
+// after every move and the result and New game at the end; nothing typed
+// or tapped while the computer moves reaches the game; what the live region
+// says; every control at 7:1 contrast in both schemes; a tap on the marker
+// and on an empty cell; New game asking only once a move has been made.
+//
+//   node board_test.js BUILD_DIR DATA_DIR CHROMIUM
+
+'use strict';
+
+const assert = require('assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
+const { cellsOnThePage, playByTapping } = require('./tapping.js');
+const { shownOnThePage, transcriptArguments } = require('./transcripts.js');
+
+const [buildDir, dataDir, chromium] = process.argv.slice(2);
+if (!chromium || !fs.existsSync(chromium)) {
+  console.log('skipped: no Chromium (Debian: chromium)');
+  process.exit(process.env.CI ? 1 : 77);
+}
+const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
+const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
+
+const kSizes = [
+  [320, 568],
+  [360, 740],
+  [390, 844],
+  [740, 360],
+  [768, 1024],
+  [1280, 800],
+];
+// Two people, the computer first, the computer second answering an ordinal
+// question, and hints with the person's ordinal questions.
+const kTapped = ['seed1', 'computer_first_tapped', 'computer_second', 'hint'];
+
+async function loadTranscript(name) {
+  const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
+  const args = transcriptArguments(dataDir, name);
+  const game = await playedUnderNode(buildDir, input, args);
+  assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
+  return game;
+}
+
+const rowsOf = (page) => () =>
+  page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+
+async function openSized(browser, problems, [width, height], media = []) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
+  });
+  await page.evaluateOnNewDocument(() =>
+    Object.defineProperty(navigator, 'languages', { get: () => ['ja', 'en'], configurable: true }),
+  );
+  await page.setViewport({ width, height, hasTouch: true, isMobile: true });
+  if (media.length > 0) await page.emulateMediaFeatures(media);
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  return { page, context };
+}
+
+// The page's choice of players, level and hints for a game's arguments.
+async function choose(page, args) {
+  const value = (name) => {
+    const at = args.findIndex((arg) => arg === name || arg.startsWith(`${name}=`));
+    if (at === -1) return null;
+    return args[at].includes('=') ? args[at].slice(name.length + 1) : args[at + 1];
+  };
+  await page.select('#players', value('--computer') || 'two');
+  if (value('--computer')) await page.select('#level', value('--level') || 'perfect');
+  const hint = await page.$eval('#hint', (box) => box.checked);
+  if (hint !== args.includes('--hint')) await page.click('#hint');
+}
+
+function tappingOps(page, extra = {}) {
+  return {
+    cells: () => page.evaluate(cellsOnThePage),
+    tap: (row, column) => page.tap(`.cell[data-row="${row}"][data-column="${column}"] button`),
+    rows: rowsOf(page),
+    keypad: (key) => page.tap(`#keypad button[data-key="${key}"]`),
+    ...extra,
+  };
+}
+
+// Whether the element is wholly inside the viewport.
+function inView(page, selector) {
+  return page.$eval(selector, (element) => {
+    const box = element.getBoundingClientRect();
+    const view = window.visualViewport || { height: window.innerHeight, width: window.innerWidth };
+    return box.top >= -1 && box.bottom <= view.height + 1 && box.left >= -1 && box.right <= view.width + 1;
+  });
+}
+
+async function checkTappedGames(browser, problems, games) {
+  for (const size of kSizes) {
+    for (const name of kTapped) {
+      const { page, context } = await openSized(browser, problems, size, [
+        { name: 'prefers-reduced-motion', value: 'reduce' },
+      ]);
+      const what = `${name} at ${size.join(' × ')}`;
+      await choose(page, games[name].args);
+      await expectRows(rowsOf(page), screenAfter(games[name], 0), `${what}: the opening`);
+      await playByTapping(
+        tappingOps(page, {
+          afterTap: async (step) => assert.ok(await inView(page, '#cells'), `${step}: the board in view`),
+        }),
+        games[name],
+        what,
+      );
+      await page.waitForFunction(() => document.querySelector('#board-view').classList.contains('over'));
+      assert.ok(await inView(page, '#new-game'), `${what}: New game in view at the end`);
+      assert.ok(await inView(page, '#turn'), `${what}: the result in view at the end`);
+      await context.close();
+    }
+    console.log(`${size.join(' × ')}: ${kTapped.join(', ')} played by tapping alone`);
+  }
+}
+
+// While the computer moves (its pause, 600 ms), taps on the board and the
+// keypad and keys typed reach nothing: the game goes on as the transcript.
+// The live region says what the computer took, and at the end the result.
+async function checkTheComputersTurn(browser, problems, game) {
+  const { page, context } = await openSized(browser, problems, [390, 844]);
+  await choose(page, game.args);
+  await expectRows(rowsOf(page), screenAfter(game, 0), 'the computer second: the opening');
+  let tapped = 0;
+  const ops = tappingOps(page, {
+    tap: async (row, column) => {
+      await page.tap(`.cell[data-row="${row}"][data-column="${column}"] button`);
+      if (tapped++ > 2) return;
+      // The computer's turn, within its pause: nothing is tappable, and
+      // taps on the cells and the keypad and text typed count for nothing.
+      const during = await page.evaluate(() => {
+        const noButtons = document.querySelectorAll('#cells button').length === 0;
+        for (const cell of document.querySelectorAll('#cells .cell')) cell.click();
+        document.querySelector('#keypad button[data-key="2"]').click();
+        const area = document.querySelector('.xterm-helper-textarea');
+        area.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: '7', bubbles: true }));
+        document.querySelector('#keypad button[data-key="enter"]').click();
+        return noButtons && document.querySelectorAll('#cells button').length === 0;
+      });
+      assert.ok(during, 'no cell tappable while the computer moves');
+      await page.keyboard.type('5');
+      await page.keyboard.press('Enter');
+    },
+    afterTap: async (step) => {
+      // Emptied, then said a moment later: said again even where the same.
+      await page
+        .waitForFunction(() => /コンピューターが\d行\d列の\d+を取りました|の番|の勝ち|引き分け/.test(document.querySelector('#announce').textContent))
+        .catch(() => assert.fail(`${step}: the live region says nothing of the move`));
+    },
+  });
+  await playByTapping(ops, game, 'the computer second, with stray taps and keys');
+  await page.waitForFunction(() => /後攻の勝ち|先行の勝ち|引き分け/.test(document.querySelector('#announce').textContent));
+  assert.match(await page.$eval('#turn', (turn) => turn.textContent), /の勝ち|引き分け/);
+  await context.close();
+  console.log('the computer moves: stray taps and keys reach nothing; the live region says its take and the result');
+}
+
+// A tap on the marker's own cell answers -1; on an empty cell, 0; New game
+// asks only once a move has been made.
+async function checkMarkerAndEmptyCells(browser, problems) {
+  const game = await playedUnderNode(buildDir, Buffer.from('0\n9\n-1\n0\n'));
+  const { page, context } = await openSized(browser, problems, [1280, 800]);
+  let asked = 0;
+  page.on('dialog', (dialog) => {
+    asked += 1;
+    dialog.accept();
+  });
+  await page.tap('#new-game');
+  assert.strictEqual(asked, 0, 'New game before any move asks nothing');
+  await expectRows(rowsOf(page), screenAfter(game, 0), 'a new game');
+  await page.keyboard.type('0');
+  await page.keyboard.press('Enter');
+  await page.tap('.cell[data-row="0"][data-column="2"] button'); // the 9
+  await expectRows(rowsOf(page), screenAfter(game, 2), 'the 9 tapped');
+  await page.tap('.cell.marker button');
+  await expectRows(rowsOf(page), screenAfter(game, 3), 'the marker tapped: -1');
+  await page.tap('.cell[data-row="0"][data-column="1"] button'); // empty since the first take
+  await expectRows(rowsOf(page), screenAfter(game, 4), 'an empty cell tapped: 0');
+  await page.tap('#new-game');
+  assert.strictEqual(asked, 1, 'New game after a move asks');
+  await context.close();
+  console.log('the marker tapped answers -1, an empty cell 0; New game asks only once a move is made');
+}
+
+// Every control, the cells and the keypad at 7:1 contrast or more, in both
+// schemes; disabled controls apart.
+async function checkContrast(browser, problems) {
+  for (const scheme of ['light', 'dark']) {
+    const { page, context } = await openSized(browser, problems, [1280, 800], [
+      { name: 'prefers-color-scheme', value: scheme },
+    ]);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#cells button');
+    const ratios = await page.evaluate(() => {
+      const channel = (value) => {
+        const c = value / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      };
+      const parse = (color) => color.match(/[\d.]+/g).slice(0, 4).map(Number);
+      const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+      // The background an element shows: its own, or the nearest opaque one.
+      const backgroundOf = (element) => {
+        for (let at = element; at; at = at.parentElement) {
+          const parts = parse(getComputedStyle(at).backgroundColor);
+          if (parts.length < 4 || parts[3] > 0) return parts;
+        }
+        return parse(getComputedStyle(document.documentElement).backgroundColor);
+      };
+      const found = [];
+      const selectors = ['button', 'select', '#keypad button', '.cell', '.cell.in-line', '.cell.marker', '#turn', 'summary'];
+      for (const selector of selectors) {
+        for (const element of document.querySelectorAll(selector)) {
+          if (element.disabled || element.offsetParent === null) continue;
+          const text = luminance(parse(getComputedStyle(element).color));
+          const back = luminance(backgroundOf(element));
+          const ratio = (Math.max(text, back) + 0.05) / (Math.min(text, back) + 0.05);
+          found.push({ selector, ratio: Math.round(ratio * 10) / 10, text: element.textContent.slice(0, 12) });
+        }
+      }
+      return found;
+    });
+    for (const { selector, ratio, text } of ratios) {
+      assert.ok(ratio >= 7, `${scheme}: ${selector} "${text}" at ${ratio}:1`);
+    }
+    await context.close();
+  }
+  console.log('every control at 7:1 or more, in the light and the dark scheme');
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  const problems = [];
+  try {
+    const games = {};
+    for (const name of kTapped) games[name] = await loadTranscript(name);
+    await checkMarkerAndEmptyCells(browser, problems);
+    await checkContrast(browser, problems);
+    await checkTheComputersTurn(browser, problems, games.computer_second);
+    await checkTappedGames(browser, problems, games);
+    assert.deepStrictEqual(problems, [], 'errors on the page');
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
