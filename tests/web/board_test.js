@@ -107,9 +107,17 @@ async function checkTappedGames(browser, problems, games) {
       const what = `${name} at ${size.join(' × ')}`;
       await choose(page, games[name].args);
       await expectRows(rowsOf(page), screenAfter(games[name], 0), `${what}: the opening`);
+      let taps = 0;
       await playByTapping(
         tappingOps(page, {
-          afterTap: async (step) => assert.ok(await inView(page, '#cells'), `${step}: the board in view`),
+          afterTap: async (step) => {
+            assert.ok(await inView(page, '#cells'), `${step}: the board in view`);
+            // The READMEs show the board on a phone held upright, with hints.
+            taps += 1;
+            if (name === 'hint' && size[0] === 360 && taps === 2) {
+              await page.screenshot({ path: path.join(buildDir, 'pelsor-board-phone.png') });
+            }
+          },
         }),
         games[name],
         what,
