@@ -103,8 +103,9 @@ async function longestStallOfAPaste() {
     } else {
       times.push(await shown.jsonValue());
     }
-    await page.close();
+    // A fresh context goes with its page.
     if (context) await context.close();
+    else await page.close();
   }
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });

@@ -67,6 +67,19 @@ install(FILES pelsor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT progra
 install(FILES pelsor.ja.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man6 RENAME pelsor.6
         COMPONENT program)
 
+# The program, installed only into one package (`component`) under
+# `directory`. The compilers' version notes are of no use in an installed
+# program.
+function(pelsor_install_packaged_program directory component)
+  install(TARGETS pelsor RUNTIME DESTINATION ${directory} COMPONENT ${component} EXCLUDE_FROM_ALL)
+  if(CMAKE_OBJCOPY)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${directory}/pelsor\"
+                                  COMMAND_ERROR_IS_FATAL ANY)"
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endif()
+endfunction()
+
 # Debian's layout for games, installed only into the package: the program in
 # /usr/games, the manual page and the changelog compressed without a time
 # stamp, and the licence as a machine-readable copyright file.
@@ -88,14 +101,7 @@ if(PELSOR_GZIP)
                     DEPENDS ${pelsor_debian_dir}/pelsor.6.gz ${pelsor_debian_dir}/ja/pelsor.6.gz
                             ${pelsor_debian_dir}/changelog.gz)
 
-  install(TARGETS pelsor RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
-  # The compilers' version notes are of no use in an installed program.
-  if(CMAKE_OBJCOPY)
-    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/pelsor\"
-                                  COMMAND_ERROR_IS_FATAL ANY)"
-            COMPONENT debian EXCLUDE_FROM_ALL)
-  endif()
+  pelsor_install_packaged_program(games debian)
   install(FILES ${pelsor_debian_dir}/pelsor.6.gz DESTINATION share/man/man6
           COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES ${pelsor_debian_dir}/ja/pelsor.6.gz DESTINATION share/man/ja/man6
@@ -110,13 +116,7 @@ endif()
 # (Fedora keeps games there), the manual pages compressed as the Debian
 # package's (gzip, as Fedora and openSUSE compress theirs),
 # the licence where Fedora puts licences and the READMEs as documentation.
-install(TARGETS pelsor RUNTIME DESTINATION bin COMPONENT rpm EXCLUDE_FROM_ALL)
-if(CMAKE_OBJCOPY)
-  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/pelsor\"
-                                COMMAND_ERROR_IS_FATAL ANY)"
-          COMPONENT rpm EXCLUDE_FROM_ALL)
-endif()
+pelsor_install_packaged_program(bin rpm)
 if(PELSOR_GZIP)
   install(FILES ${pelsor_debian_dir}/pelsor.6.gz DESTINATION share/man/man6 COMPONENT rpm
           EXCLUDE_FROM_ALL)

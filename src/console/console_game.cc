@@ -160,8 +160,7 @@ bool ConsoleGame::playTurn(GameState& game) {
 void ConsoleGame::writeScores(const GameState& game) {
   const std::int32_t first = game.score(Player::First);
   const std::int32_t second = game.score(Player::Second);
-  writeFormatted(first == 1 ? first_score_one_ : first_score_, {first});
-  writeFormatted(second == 1 ? second_score_one_ : second_score_, {second});
+  writeFormatted(scores_[first == 1][second == 1], {first, second});
 }
 
 void ConsoleGame::writeCounted(const Text& many, const Text& one, std::int64_t count) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -70,10 +71,8 @@ class ConsoleGame {
         settings_(settings),
         first_prompt_(text(texts::kFirstPrompt)),
         second_prompt_(text(texts::kSecondPrompt)),
-        first_score_(text(texts::kFirstScore)),
-        first_score_one_(text(texts::kFirstScoreOne)),
-        second_score_(text(texts::kSecondScore)),
-        second_score_one_(text(texts::kSecondScoreOne)),
+        scores_{{{FormatPattern(scoresText(false, false)), FormatPattern(scoresText(false, true))},
+                 {FormatPattern(scoresText(true, false)), FormatPattern(scoresText(true, true))}}},
         typed_answer_("%d\n"),
         output_(output),
         input_(input, &output_) {}
@@ -130,6 +129,10 @@ class ConsoleGame {
   void writeReview();
   void writeResult(const GameResult& result);
   void writeScores(const GameState& game);
+  std::string scoresText(bool first_is_one, bool second_is_one) const {
+    return std::string(text(first_is_one ? texts::kFirstScoreOne : texts::kFirstScore)) +
+           std::string(text(second_is_one ? texts::kSecondScoreOne : texts::kSecondScore));
+  }
   // A text with one number that counts something: its One form for one.
   void writeCounted(const Text& many, const Text& one, std::int64_t count);
   void write(const Text& text) { output_.write(texts_[text]); }
@@ -168,11 +171,10 @@ class ConsoleGame {
   // Written every turn.
   FormatPattern first_prompt_;
   FormatPattern second_prompt_;
-  // The score lines, each also for a score of one point ("1 point").
-  FormatPattern first_score_;
-  FormatPattern first_score_one_;
-  FormatPattern second_score_;
-  FormatPattern second_score_one_;
+  // Both score lines in one pattern, written every turn, in four forms: by
+  // whether the first and whether the second score is one point ("1
+  // point"). A score seldom crosses one, so a pattern keeps its digits.
+  std::array<std::array<FormatPattern, 2>, 2> scores_;
   FormatPattern typed_answer_;
   OutputBuffer output_;
   ByteReader input_;

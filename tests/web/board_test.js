@@ -13,18 +13,17 @@
 
 const assert = require('assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const { launchChromium } = require('./chromium.js');
 const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
-const { shownOnThePage, transcriptArguments } = require('./transcripts.js');
+const { loadGolden } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
 if (!chromium || !fs.existsSync(chromium)) {
   console.log('skipped: no Chromium (Debian: chromium)');
   process.exit(process.env.CI ? 1 : 77);
 }
-const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
 const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
 
 const kSizes = [
@@ -39,12 +38,8 @@ const kSizes = [
 // question, and hints with the person's ordinal questions.
 const kTapped = ['seed1', 'computer_first_tapped', 'computer_second', 'hint'];
 
-async function loadTranscript(name) {
-  const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
-  const args = transcriptArguments(dataDir, name);
-  const game = await playedUnderNode(buildDir, input, args);
-  assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
-  return game;
+function loadTranscript(name) {
+  return loadGolden(buildDir, dataDir, name);
 }
 
 const rowsOf = (page) => () =>
@@ -246,14 +241,7 @@ async function checkContrast(browser, problems) {
 }
 
 async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  const { browser, close } = await launchChromium(buildDir, chromium);
   const problems = [];
   try {
     const games = {};
@@ -264,8 +252,7 @@ async function main() {
     await checkTappedGames(browser, problems, games);
     assert.deepStrictEqual(problems, [], 'errors on the page');
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
 }
 

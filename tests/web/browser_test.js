@@ -16,17 +16,16 @@
 
 const assert = require('assert');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const { launchChromium } = require('./chromium.js');
 const { expectRows, playedUnderNode: playedUnder, screenAfter, withoutTrailingEmptyRows } = require('./screen.js');
-const { shownOnThePage, transcriptArguments, transcriptNames } = require('./transcripts.js');
+const { loadGolden, transcriptNames } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
 if (!chromium || !fs.existsSync(chromium)) {
   console.log('skipped: no Chromium (Debian: chromium)');
   process.exit(process.env.CI ? 1 : 77);
 }
-const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
 const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
 const playedUnderNode = (input, args) => playedUnder(buildDir, input, args);
 // The terminal's rows as the page shows them.
@@ -48,12 +47,8 @@ async function statusText(page) {
 // A golden transcript, and where its output stands when the game waits for
 // each line: from the page's game under Node.js, checked against the
 // transcript's Shift_JIS bytes.
-async function loadTranscript(name) {
-  const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
-  const args = transcriptArguments(dataDir, name);
-  const game = await playedUnderNode(input, args);
-  assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
-  return game;
+function loadTranscript(name) {
+  return loadGolden(buildDir, dataDir, name);
 }
 
 // Chooses on the page the language, the players, level and hints that the
@@ -554,22 +549,7 @@ async function checkBackspaceAcrossRows(browser, problems, seed1) {
 }
 
 async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: profile,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--lang=ja',
-    ],
-  });
+  const { browser, close } = await launchChromium(buildDir, chromium, ['--lang=ja']);
   const problems = [];
   try {
     // Every transcript typed line by line, with a slip in every third line,
@@ -669,8 +649,7 @@ async function main() {
     await checkAssistiveTechnology(browser, problems, seed1);
     await checkLanguages(browser, problems, seed1);
   } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
   assert.deepStrictEqual(problems, [], 'requests made and errors logged');
   console.log('the page asked nothing of the network and logged no error');

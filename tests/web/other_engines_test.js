@@ -22,7 +22,7 @@ const { spawn } = require('child_process');
 const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
 const { serve } = require('./site_server.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
-const { shownOnThePage, transcriptArguments } = require('./transcripts.js');
+const { loadGolden } = require('./transcripts.js');
 
 const [buildDir, dataDir, engine, program] = process.argv.slice(2);
 if (!program || !fs.existsSync(program)) {
@@ -55,12 +55,8 @@ function chooseInPage(args) {
   document.getElementById('new-game').click();
 }
 
-async function loadTranscript(name) {
-  const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
-  const args = transcriptArguments(dataDir, name);
-  const game = await playedUnderNode(buildDir, input, args);
-  assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
-  return game;
+function loadTranscript(name) {
+  return loadGolden(buildDir, dataDir, name);
 }
 
 // What each engine's driver offers the test: open the page, choose the

@@ -14,6 +14,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { launchChromium } = require('./chromium.js');
 const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
 const { serve } = require('./site_server.js');
 const { shownOnThePage } = require('./transcripts.js');
@@ -23,7 +24,6 @@ if (!chromium || !fs.existsSync(chromium)) {
   console.log('skipped: no Chromium (Debian: chromium)');
   process.exit(process.env.CI ? 1 : 77);
 }
-const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
 
 const rows = (page) =>
   page.$$eval('.xterm-rows > div', (divs) => divs.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
@@ -40,14 +40,7 @@ async function main() {
   fs.cpSync(path.join(buildDir, 'site'), root, { recursive: true });
   const server = await serve(root);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-chromium-'));
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  const { browser, close } = await launchChromium(buildDir, chromium);
   const problems = [];
   try {
     const seed1 = await playedUnderNode(buildDir, fs.readFileSync(path.join(dataDir, 'seed1.in')));
@@ -122,9 +115,8 @@ async function main() {
     console.log(`a new version shown after ${reloads} reload(s), the game resumed, the old cache deleted`);
     assert.deepStrictEqual(problems, [], 'errors on the page');
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
     fs.rmSync(root, { recursive: true, force: true });
   }
 }

@@ -33,4 +33,16 @@ function transcriptArguments(dataDir, name) {
   return fs.readFileSync(file, 'utf8').split('\n').filter((line) => line !== '');
 }
 
-module.exports = { transcriptNames, shownOnThePage, transcriptArguments };
+// A golden transcript as the page's game under Node.js plays it, checked
+// against its bytes: the lines typed, and the text up to each wait
+// (screen.js, playedUnderNode).
+async function loadGolden(buildDir, dataDir, name) {
+  // Required here: screen.js plays the game, which the other helpers need not.
+  const { playedUnderNode } = require('./screen.js');
+  const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
+  const game = await playedUnderNode(buildDir, input, transcriptArguments(dataDir, name));
+  assert.strictEqual(game.text, shownOnThePage(dataDir, name, game.readTheEnd), `${name} under Node.js`);
+  return game;
+}
+
+module.exports = { transcriptNames, shownOnThePage, transcriptArguments, loadGolden };
