@@ -1,7 +1,7 @@
-// The time from opening pelsor.html (file://) to the seed prompt on the
-// page's screen and the board's first words, in headless Chromium or
-// Firefox, over several loads: prints the median, the minimum and the
-// maximum in milliseconds. The loads share one browser context (the
+// The time from opening pelsor.html (file://) to the seed prompt in the
+// page's terminal, and to the board with its seed question painted, in
+// headless Chromium or Firefox, over several loads: prints the median, the
+// minimum and the maximum in milliseconds of each. The loads share one browser context (the
 // browser's caches warm), or with `cold` each has a fresh one, and with
 // `cold-slow` also a CPU slowed four times, as a phone's (Chromium only).
 // With `paste`, instead the longest stall of the page while a paste of
@@ -55,13 +55,26 @@ async function longestStallOfAPaste() {
     args: engine === 'chromium' ? ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'] : [],
   });
   const times = [];
+  const boardTimes = [];
   for (let load = 0; load < Number(loads); ++load) {
-    const cold = what === 'cold' || what === 'cold-slow';
+    // Taps: a fresh context too, so that no game of the last load is resumed.
+    const cold = what === 'cold' || what === 'cold-slow' || what === 'taps';
     const context = cold ? await browser.createBrowserContext() : null;
     const page = context ? await context.newPage() : await browser.newPage();
     await page.evaluateOnNewDocument(() =>
       Object.defineProperty(navigator, 'languages', { get: () => ['ja'], configurable: true }),
     );
+    // When the board shows its seed question: drawn (first_paint.js) and
+    // painted.
+    await page.evaluateOnNewDocument(() => {
+      new MutationObserver((changes, observer) => {
+        const turn = document.querySelector('#turn');
+        if (turn && turn.textContent !== '' && document.querySelectorAll('#cells .cell').length === 16) {
+          window.boardDrawnAt = performance.now();
+          observer.disconnect();
+        }
+      }).observe(document, { childList: true, subtree: true, characterData: true });
+    });
     if (what === 'cold-slow') {
       const session = await page.createCDPSession();
       await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
@@ -101,7 +114,13 @@ async function longestStallOfAPaste() {
       }
       times.push(await page.evaluate(() => window.longestTask));
     } else {
-      times.push(await shown.jsonValue());
+      const terminalAt = await shown.jsonValue();
+      const boardAt = await page.evaluate(() => {
+        const paint = performance.getEntriesByName('first-contentful-paint')[0];
+        return Math.max(window.boardDrawnAt, paint ? paint.startTime : 0);
+      });
+      times.push(terminalAt);
+      boardTimes.push(boardAt);
     }
     // A fresh context goes with its page.
     if (context) await context.close();
@@ -109,7 +128,11 @@ async function longestStallOfAPaste() {
   }
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor((times.length - 1) / 2)];
-  console.log(`${median.toFixed(1)} ${times[0].toFixed(1)} ${times[times.length - 1].toFixed(1)}`);
+  const spread = (values) => {
+    values.sort((a, b) => a - b);
+    const median = values[Math.floor((values.length - 1) / 2)];
+    return `${median.toFixed(1)} ${values[0].toFixed(1)} ${values[values.length - 1].toFixed(1)}`;
+  };
+  // The terminal's seed prompt; then, where measured, the board's.
+  console.log(boardTimes.length > 0 ? `${spread(times)} ${spread(boardTimes)}` : spread(times));
 })();

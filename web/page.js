@@ -1,21 +1,25 @@
-// The page around the game: the terminal (xterm.js), one game at a time
-// started from the WebAssembly written into the page with the players and
-// the language chosen on the page (remembered in localStorage, handed to
-// the game as its command line), and what the page says when a game is
-// over. The page's own texts are in page_texts.js. The game sees
-// the terminal through Module.page (readLine, write, close, pause).
+// The page's wiring: the terminal (xterm.js), one game at a time started
+// from the WebAssembly written into the page with the players and the
+// language chosen on the page (remembered in localStorage, handed to the
+// game as its command line), the board (board.js), the live region, and
+// what the page says when a game is over. The page's own texts are in
+// page_texts.js. The game sees the page through Module.page (readLine,
+// write, close, pause, event).
 //
-// Every way of typing reaches the one line editing, once: hardware keys and
-// input methods through xterm.js; text that arrives with no key behind it
-// (dictation, pickers, Android's keyboards, which send key code 229) and a
-// soft keyboard's Backspace from the input events of xterm.js's textarea,
-// which xterm.js leaves alone with its screen-reader mode on; the keypad's
-// buttons; pastes. Full-width ASCII arrives as ASCII.
+// Every way of typing reaches the one line editing, once: hardware keys
+// through xterm.js; an input method's text from its commit; text that
+// arrives with no key behind it (dictation, pickers, Android's keyboards,
+// which send key code 229) and a soft keyboard's Backspace from the input
+// events of xterm.js's textarea, which xterm.js leaves alone with its
+// screen-reader mode on; the keypad's buttons; taps on the board; pastes.
+// Full-width ASCII arrives as ASCII. Only what arrives while the game waits
+// for a person's answer is taken.
 //
-// The terminal fits the window (40 columns, a font size to match, as many
-// rows as the visual viewport holds) and the line being answered is kept in
-// sight. The lines typed in a game are kept in localStorage, so that a
-// reload replays them and the game goes on where it was.
+// The terminal fits its box (40 columns, a font size to match, the rows the
+// first screen holds) and scrolls within it; the page moves only to keep a
+// line being typed in sight. The lines typed in a game are kept in
+// localStorage, so that a reload replays them and the game goes on where it
+// was.
 
 'use strict';
 
@@ -61,24 +65,16 @@
   const kSetupKey = 'pelsor.setup';
   const kGameKey = 'pelsor.game';
   const kKeypadKey = 'pelsor.keypad';
-  const kLanguageKey = 'pelsor.language';
 
-  // The page's language, and its texts in it.
-  let language = chooseLanguage(window.location.search, storage.get(kLanguageKey), navigator.languages);
+  // The page's language and its board, shown before this script ran
+  // (first_paint.js).
+  let { language } = firstPaint;
   let says = pageTexts[language];
-  let boardView = null; // the board, once the page is set up
+  const boardView = firstPaint.board;
   function showLanguage() {
-    says = pageTexts[language];
-    document.documentElement.lang = language;
-    document.title = says.title;
-    for (const element of document.querySelectorAll('[data-text]')) element.textContent = says[element.dataset.text];
-    for (const element of document.querySelectorAll('[data-text-aria-label]')) {
-      element.setAttribute('aria-label', says[element.dataset.textAriaLabel]);
-    }
-    for (const button of languageButtons) button.setAttribute('aria-pressed', String(button.dataset.language === language));
-    if (boardView !== null) boardView.setTexts(says);
+    says = showPageTexts(language);
+    boardView.setTexts(says);
   }
-  showLanguage();
 
   function showUnsupported() {
     loading.hidden = true;
@@ -308,13 +304,8 @@
     }, 50);
   }
 
-  boardView = new BoardView(byId('board-view'), {
-    says,
-    answer: (text) => {
-      // What was typed on the line is replaced by the tapped answer.
-      typed(`\x15${text}\r`, { follow: false });
-    },
-  });
+  // What was typed on the line is replaced by the tapped answer.
+  firstPaint.answerWith((text) => typed(`\x15${text}\r`, { follow: false }));
 
   let game = null;
 

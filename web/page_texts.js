@@ -130,4 +130,25 @@ function chooseLanguage(search, chosen, preferred) {
   return 'en';
 }
 
-if (typeof module === 'object') module.exports = { pageTexts, chooseLanguage };
+// Where the page remembers the language chosen on it.
+const kLanguageKey = 'pelsor.language';
+
+// Shows the page's own texts in `language`: its title, every element's text
+// and label named in data-text and data-text-aria-label, and which language
+// button is pressed. Returns the texts.
+// eslint-disable-next-line no-unused-vars
+function showPageTexts(language) {
+  const says = pageTexts[language];
+  document.documentElement.lang = language;
+  document.title = says.title;
+  for (const element of document.querySelectorAll('[data-text]')) element.textContent = says[element.dataset.text];
+  for (const element of document.querySelectorAll('[data-text-aria-label]')) {
+    element.setAttribute('aria-label', says[element.dataset.textAriaLabel]);
+  }
+  for (const button of document.querySelectorAll('#language button[data-language]')) {
+    button.setAttribute('aria-pressed', String(button.dataset.language === language));
+  }
+  return says;
+}
+
+if (typeof module === 'object') module.exports = { pageTexts, chooseLanguage, kLanguageKey };
