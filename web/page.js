@@ -579,6 +579,38 @@
     startGame(gameArguments(), []);
   }
   terminal.focus();
+  // A swipe on the transcript scrolls its earlier turns, once it has any;
+  // before that, the page.
+  let swipeY = null;
+  terminalElement.addEventListener(
+    'touchstart',
+    (event) => {
+      swipeY = event.touches.length === 1 ? event.touches[0].clientY : null;
+    },
+    { passive: true },
+  );
+  terminalElement.addEventListener(
+    'touchmove',
+    (event) => {
+      if (swipeY === null || event.touches.length !== 1) return;
+      const buffer = terminal.buffer.active;
+      if (buffer.baseY === 0) return;
+      // The browser decides at the first move whether the page scrolls.
+      event.preventDefault();
+      const rowHeight = cellSize().height;
+      const rows = Math.trunc((event.touches[0].clientY - swipeY) / rowHeight);
+      if (rows === 0) return;
+      const room = rows > 0 ? buffer.viewportY : buffer.baseY - buffer.viewportY;
+      if (room === 0) return;
+      terminal.scrollLines(-Math.sign(rows) * Math.min(Math.abs(rows), room));
+      swipeY += rows * rowHeight;
+    },
+    { passive: false },
+  );
+  terminalElement.addEventListener('touchend', () => {
+    swipeY = null;
+  });
+
   // A tap on a touch screen focuses the terminal, which brings up the
   // keyboard.
   terminalElement.addEventListener('click', () => terminal.focus());

@@ -107,6 +107,10 @@ async function checkTappedGames(browser, problems, games) {
         tappingOps(page, {
           afterTap: async (step) => {
             assert.ok(await inView(page, '#cells'), `${step}: the board in view`);
+            const smallest = await page.$$eval('#cells button', (buttons) =>
+              Math.min(...buttons.map((button) => Math.min(button.offsetWidth, button.offsetHeight))),
+            );
+            assert.ok(smallest >= 44 || smallest === Infinity, `${step}: a tappable cell of ${smallest} px`);
             // The READMEs show the board on a phone held upright, with hints.
             taps += 1;
             if (name === 'hint' && size[0] === 360 && taps === 2) {
@@ -165,6 +169,41 @@ async function checkTheComputersTurn(browser, problems, game) {
   assert.match(await page.$eval('#turn', (turn) => turn.textContent), /の勝ち|引き分け/);
   await context.close();
   console.log('the computer moves: stray taps and keys reach nothing; the live region says its take and the result');
+}
+
+// A swipe on the transcript scrolls its earlier turns, not the page.
+async function checkSwipe(browser, problems) {
+  const { page, context } = await openSized(browser, problems, [360, 740]);
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  for (let move = 0; move < 6; ++move) {
+    await page.waitForSelector('#cells button');
+    await page.tap('.cell.marker button');
+  }
+  await page.waitForSelector('#cells button');
+  const before = await page.evaluate(() => ({
+    y: window.scrollY,
+    top: document.querySelector('.xterm-rows > div').textContent,
+  }));
+  const middle = await page.$eval('#terminal', (terminal) => {
+    const box = terminal.getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 3 };
+  });
+  const session = await page.createCDPSession();
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [middle] });
+  for (let down = 10; down <= 200; down += 10) {
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: middle.x, y: middle.y + down }] });
+  }
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const after = await page.evaluate(() => ({
+    y: window.scrollY,
+    top: document.querySelector('.xterm-rows > div').textContent,
+  }));
+  assert.strictEqual(after.y, before.y, 'the page stays where it was');
+  assert.notStrictEqual(after.top, before.top, 'the transcript shows earlier turns');
+  await context.close();
+  console.log('a swipe on the transcript scrolls its earlier turns, not the page');
 }
 
 // A tap on the marker's own cell answers -1; on an empty cell, 0; New game
@@ -247,6 +286,7 @@ async function main() {
     const games = {};
     for (const name of kTapped) games[name] = await loadTranscript(name);
     await checkMarkerAndEmptyCells(browser, problems);
+    await checkSwipe(browser, problems);
     await checkContrast(browser, problems);
     await checkTheComputersTurn(browser, problems, games.computer_second);
     await checkTappedGames(browser, problems, games);

@@ -180,6 +180,22 @@ async function newGameGivingUp(page) {
   await page.focus('.xterm-helper-textarea');
 }
 
+// Run in the page: an input method's composition of `text` and its commit,
+// as `order` (an engine) sends the events.
+function compose(text, order) {
+  const area = document.querySelector('.xterm-helper-textarea');
+  const fire = (event) => area.dispatchEvent(event);
+  fire(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
+  fire(new CompositionEvent('compositionupdate', { data: text, bubbles: true }));
+  area.value = text;
+  fire(new InputEvent('input', { inputType: 'insertCompositionText', data: text, isComposing: true, bubbles: true }));
+  if (order === 'safari') fire(new KeyboardEvent('keydown', { key: 'Enter', keyCode: 229, bubbles: true }));
+  fire(new CompositionEvent('compositionend', { data: text, bubbles: true }));
+  if (order === 'firefox') {
+    fire(new InputEvent('input', { inputType: 'insertCompositionText', data: text, isComposing: false, bubbles: true }));
+  }
+}
+
 // Every way of typing, each many times so that a race would show: the seed
 // 1718 typed so, then Enter, must deal seed 1718, its digits arriving once
 // each, with the terminal's screen-reader mode on.
@@ -216,6 +232,11 @@ async function checkInputPaths(browser, problems) {
       await session.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
       await session.send('Input.insertText', { text });
     },
+    // The same commit in the orders of the other engines, Enter right
+    // after: Firefox sends an input event after compositionend; Safari, when
+    // Enter confirms the conversion, the Enter key (code 229) before it.
+    'composition as Firefox orders it': (text) => page.evaluate(compose, text, 'firefox'),
+    'composition as Safari orders it': (text) => page.evaluate(compose, text, 'safari'),
     paste: (text) => paste(page, text),
   };
   for (const [way, type] of Object.entries(ways)) {
