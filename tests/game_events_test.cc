@@ -21,7 +21,8 @@ class RecordedEvents : public GameEvents {
   }
   void turnStarted(const GameState& game, bool person_answers) override {
     add(std::string("turn ") + name(game.mover()) + (person_answers ? " person " : " computer ") +
-        std::to_string(game.score(Player::First)) + ":" + std::to_string(game.score(Player::Second)));
+        std::to_string(game.score(Player::First)) + ":" +
+        std::to_string(game.score(Player::Second)));
   }
   void hinted(const Solution& solution) override {
     std::string moves = "hint";
@@ -90,6 +91,8 @@ Reported play(std::string_view input, GameSettings settings = {}) {
 // first), a refusal, then the input ends.
 TEST(GameEventsTest, AShortGameReportsEachStep) {
   const Reported reported = play("0\n9\n9\n9\n5\n12\n9\n2\n1\n1\n");
+  // One event a line.
+  // clang-format off
   const std::vector<std::string> expected = {
       "answer seed 0",
       "dealt 0 marker (0,1)",
@@ -125,6 +128,7 @@ TEST(GameEventsTest, AShortGameReportsEachStep) {
       "scores 18:10",
       "turn first person 18:10",
   };
+  // clang-format on
   EXPECT_EQ(reported.events, expected);
 }
 
@@ -135,7 +139,8 @@ TEST(GameEventsTest, TheComputerHintsTheResultAndTheClose) {
   GameSettings settings;
   settings.computer = Player::Second;
   settings.hints = true;
-  ASSERT_EQ(testing::readArguments("hint"), (std::vector<std::string>{"--computer=second", "--hint"}));
+  ASSERT_EQ(testing::readArguments("hint"),
+            (std::vector<std::string>{"--computer=second", "--hint"}));
   const Reported reported = play(testing::readDataFile("hint.in"), settings);
   const std::vector<std::string>& events = reported.events;
   ASSERT_GE(events.size(), 8u);

@@ -283,8 +283,9 @@ TEST(TerminalEncodingTest, ConvertsIntoEucJp) {
     FAIL() << "the C library has no EUC-JP converter";
   }
   const std::string expected = convert(testing::readDataFile("seed1.utf8.out"), "UTF-8", "EUC-JP");
-  const std::string welcome = convert(
-      std::string(texts::kWelcome.utf8()) + std::string(texts::kSeedPrompt.utf8()), "UTF-8", "EUC-JP");
+  const std::string welcome =
+      convert(std::string(texts::kWelcome.utf8()) + std::string(texts::kSeedPrompt.utf8()), "UTF-8",
+              "EUC-JP");
   ASSERT_TRUE(expected.starts_with(welcome)) << expected;
   const std::optional<TerminalRun> run = runOnTerminal(
       {*locale_path, "LC_ALL=ja_JP.eucJP"}, {{welcome, testing::readDataFile("seed1.in")}});

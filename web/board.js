@@ -63,12 +63,24 @@ class BoardView {
     };
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
+    this.renderScheduled = false;
     this.render();
   }
 
   setTexts(says) {
     this.says = says;
     this.render();
+  }
+
+  // Drawn once a frame however many events come: a paste of thousands of
+  // answers sends thousands of turns.
+  scheduleRender() {
+    if (this.renderScheduled) return;
+    this.renderScheduled = true;
+    window.requestAnimationFrame(() => {
+      this.renderScheduled = false;
+      this.render();
+    });
   }
 
   // The game waits for an answer; and no longer.
@@ -79,12 +91,12 @@ class BoardView {
       this.ordinalToAnswer = null;
       this.answer(String(ordinal));
     }
-    this.render();
+    this.scheduleRender();
   }
 
   questionClosed() {
     this.game.open = false;
-    this.render();
+    this.scheduleRender();
   }
 
   // Takes one event of the game; returns what the live region should say of
@@ -152,7 +164,7 @@ class BoardView {
       default:
         break;
     }
-    this.render();
+    this.scheduleRender();
     return said;
   }
 

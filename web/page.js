@@ -297,10 +297,16 @@
 
   // The page's own live region: says each event once, in words. Emptied
   // first, so that the same words said again are said again.
+  // Of many events at once (a paste), the last is said.
+  let announcement = null;
   function announce(text) {
+    const first = announcement === null;
+    announcement = text;
+    if (!first) return;
     announcer.textContent = '';
     window.setTimeout(() => {
-      announcer.textContent = text;
+      announcer.textContent = announcement;
+      announcement = null;
     }, 50);
   }
 

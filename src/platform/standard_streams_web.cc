@@ -49,6 +49,10 @@ EM_ASYNC_JS(void, pauseOnPage, (), {
   if (pause) await pause();
 });
 
+// Whether the page takes the game's events: the page does; a game run
+// under Node.js (the tests, the benchmark) need not, and then builds none.
+EM_JS(int, pageTakesEvents, (), { return Module["page"]["event"] ? 1 : 0; });
+
 EM_JS(void, sendToPage, (const char* json, int size), {
   const event = Module["page"]["event"];
   if (event) event(JSON.parse(new TextDecoder().decode(HEAPU8.subarray(json, json + size))));
@@ -175,7 +179,7 @@ class WebStandardStreams : public StandardStreams {
     return CursorAtEndOfInput::AfterQuestion;
   }
   void pauseBeforeComputerAnswer() override { pauseOnPage(); }
-  GameEvents* events() override { return &events_; }
+  GameEvents* events() override { return page_takes_events_ ? &events_ : nullptr; }
   // Showing text on the page cannot fail.
   void reportOutputError() override {}
 
@@ -183,6 +187,7 @@ class WebStandardStreams : public StandardStreams {
   PageSource input_;
   PageSink output_;
   WebGameEvents events_;
+  bool page_takes_events_ = pageTakesEvents() != 0;
 };
 
 }  // namespace
