@@ -144,7 +144,9 @@ async function checkTheComputersTurn(browser, problems, game) {
       if (tapped++ > 2) return;
       // The computer's turn, within its pause: nothing is tappable, and
       // taps on the cells and the keypad and text typed count for nothing.
-      const during = await page.evaluate(() => {
+      const during = await page.evaluate(async () => {
+        // The board is drawn a frame after the answer.
+        await new Promise((resolve) => window.requestAnimationFrame(() => window.requestAnimationFrame(resolve)));
         const noButtons = document.querySelectorAll('#cells button').length === 0;
         for (const cell of document.querySelectorAll('#cells .cell')) cell.click();
         document.querySelector('#keypad button[data-key="2"]').click();
@@ -177,8 +179,9 @@ async function checkSwipe(browser, problems) {
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   for (let move = 0; move < 6; ++move) {
-    await page.waitForSelector('#cells button');
-    await page.tap('.cell.marker button');
+    // The last board goes a frame after the answer.
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    await tapWhenShown(page, '.cell.marker button');
   }
   await page.waitForSelector('#cells button');
   const before = await page.evaluate(() => ({
@@ -206,6 +209,13 @@ async function checkSwipe(browser, problems) {
   console.log('a swipe on the transcript scrolls its earlier turns, not the page');
 }
 
+// Taps a cell's button once the board, drawn a frame after each event,
+// shows it.
+async function tapWhenShown(page, selector) {
+  await page.waitForSelector(selector);
+  await page.tap(selector);
+}
+
 // A tap on the marker's own cell answers -1; on an empty cell, 0; New game
 // asks only once a move has been made.
 async function checkMarkerAndEmptyCells(browser, problems) {
@@ -221,11 +231,11 @@ async function checkMarkerAndEmptyCells(browser, problems) {
   await expectRows(rowsOf(page), screenAfter(game, 0), 'a new game');
   await page.keyboard.type('0');
   await page.keyboard.press('Enter');
-  await page.tap('.cell[data-row="0"][data-column="2"] button'); // the 9
+  await tapWhenShown(page, '.cell[data-row="0"][data-column="2"] button'); // the 9
   await expectRows(rowsOf(page), screenAfter(game, 2), 'the 9 tapped');
-  await page.tap('.cell.marker button');
+  await tapWhenShown(page, '.cell.marker button');
   await expectRows(rowsOf(page), screenAfter(game, 3), 'the marker tapped: -1');
-  await page.tap('.cell[data-row="0"][data-column="1"] button'); // empty since the first take
+  await tapWhenShown(page, '.cell[data-row="0"][data-column="1"] button'); // empty since the first take
   await expectRows(rowsOf(page), screenAfter(game, 4), 'an empty cell tapped: 0');
   await page.tap('#new-game');
   assert.strictEqual(asked, 1, 'New game after a move asks');
