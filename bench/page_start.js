@@ -107,10 +107,17 @@ async function longestStallOfAPaste() {
       await page.evaluate(() => {
         window.longestTask = 0;
       });
-      for (let tap = 0; tap < 40; ++tap) {
-        const button = await page.waitForSelector('#cells button, #board-view.over', { timeout: 10000 });
-        if (await button.evaluate((element) => element.id === 'board-view')) break;
-        await button.click();
+      // A tap on the first tappable cell, once the board is drawn (a frame
+      // after each event), until the game is over.
+      for (let tap = 0; tap < 400; ++tap) {
+        const state = await page.evaluate(async () => {
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          if (document.querySelector('#board-view.over')) return 'over';
+          const button = document.querySelector('#cells button');
+          if (button) button.click();
+          return button ? 'tapped' : 'waiting';
+        });
+        if (state === 'over') break;
       }
       times.push(await page.evaluate(() => window.longestTask));
     } else {
