@@ -5,9 +5,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "console/command_line.h"
 #include "console/texts.h"
@@ -27,10 +27,14 @@ std::set<std::string> choicesOf(const std::string& page, const std::string& id) 
   const std::size_t end = page.find("</select>", start);
   if (start == std::string::npos || end == std::string::npos) return {};
   const std::string select = page.substr(start, end - start);
+  static constexpr std::string_view kOption = "<option value=\"";
   std::set<std::string> values;
-  const std::regex option("<option value=\"([^\"]*)\"");
-  for (std::sregex_iterator at(select.begin(), select.end(), option), last; at != last; ++at) {
-    values.insert((*at)[1]);
+  for (std::size_t at = select.find(kOption); at != std::string::npos;
+       at = select.find(kOption, at)) {
+    at += kOption.size();
+    const std::size_t close = select.find('"', at);
+    if (close == std::string::npos) break;
+    values.insert(select.substr(at, close - at));
   }
   return values;
 }
