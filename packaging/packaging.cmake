@@ -32,6 +32,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "The manual page is in English and in Japanese.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+set(PELSOR_SERVER_PACKAGED OFF)
 configure_file(packaging/cpack_project_config.cmake.in cpack_project_config.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_BINARY_DIR}/cpack_project_config.cmake")
 
@@ -126,6 +127,57 @@ endif()
 install(FILES LICENSE DESTINATION share/licenses/pelsor COMPONENT rpm EXCLUDE_FROM_ALL)
 install(FILES README.md README.ja.md DESTINATION share/doc/pelsor COMPONENT rpm EXCLUDE_FROM_ALL)
 
+# The game server, as a package of its own beside the game's, laid out as
+# each distribution lays out a service: the program in /usr/sbin, its
+# manual page in section 8, a systemd unit that runs it as an unprivileged
+# user of its own with its games under /var/lib/pelsor, and the web page
+# it serves under /usr/share/pelsor/site. The site is the web build's
+# (PELSOR_SITE_DIR, its site/ folder); a build given none makes no server
+# package.
+set(PELSOR_SITE_DIR "" CACHE PATH "The web build's site/ folder, for the game server's package")
+set(pelsor_server_packaged OFF)
+if(TARGET pelsor-server AND PELSOR_GZIP AND NOT PELSOR_SITE_DIR STREQUAL "")
+  set(pelsor_server_packaged ON)
+elseif(TARGET pelsor-server)
+  message(STATUS "PELSOR_SITE_DIR not set: no package for the game server")
+endif()
+if(pelsor_server_packaged)
+  add_custom_command(
+    OUTPUT ${pelsor_debian_dir}/pelsor-server.8.gz
+    COMMAND ${PELSOR_GZIP} -9n < ${PROJECT_SOURCE_DIR}/pelsor-server.8
+            > ${pelsor_debian_dir}/pelsor-server.8.gz
+    DEPENDS pelsor-server.8
+    COMMENT "Compressing the game server's manual page")
+  add_custom_target(pelsor_server_manual ALL DEPENDS ${pelsor_debian_dir}/pelsor-server.8.gz)
+  foreach(layout debian rpm)
+    set(component ${layout}_server)
+    install(TARGETS pelsor-server RUNTIME DESTINATION sbin COMPONENT ${component} EXCLUDE_FROM_ALL)
+    if(CMAKE_OBJCOPY)
+      install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/sbin/pelsor-server\"
+                                    COMMAND_ERROR_IS_FATAL ANY)"
+              COMPONENT ${component} EXCLUDE_FROM_ALL)
+    endif()
+    install(FILES ${pelsor_debian_dir}/pelsor-server.8.gz DESTINATION share/man/man8
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+    install(DIRECTORY ${PELSOR_SITE_DIR}/ DESTINATION share/pelsor/site
+            COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endforeach()
+  # Debian 12 keeps units in /lib, Fedora in /usr/lib.
+  install(FILES packaging/server/pelsor-server.service DESTINATION /lib/systemd/system
+          COMPONENT debian_server EXCLUDE_FROM_ALL)
+  install(FILES ${pelsor_debian_dir}/changelog.gz DESTINATION share/doc/pelsor-server
+          COMPONENT debian_server EXCLUDE_FROM_ALL)
+  install(FILES packaging/debian/copyright DESTINATION share/doc/pelsor-server
+          COMPONENT debian_server EXCLUDE_FROM_ALL)
+  install(FILES packaging/server/lintian-overrides DESTINATION share/lintian/overrides
+          RENAME pelsor-server COMPONENT debian_server EXCLUDE_FROM_ALL)
+  install(FILES packaging/server/pelsor-server.service DESTINATION lib/systemd/system
+          COMPONENT rpm_server EXCLUDE_FROM_ALL)
+  install(FILES LICENSE DESTINATION share/licenses/pelsor-server COMPONENT rpm_server
+          EXCLUDE_FROM_ALL)
+endif()
+
 # Each package takes its own component (cpack_project_config.cmake.in).
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};pelsor;debian;/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -145,7 +197,7 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # Directories that the system's own packages own.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man6 /usr/share/man/ja /usr/share/man/ja/man6 /usr/share/licenses
-    /usr/share/doc)
+    /usr/share/doc /usr/sbin /usr/lib/systemd /usr/lib/systemd/system /usr/share/man/man8)
 set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/rpm_file_times.cmake")
 # The same bytes from every build of one commit: the build time and every
@@ -157,6 +209,49 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible
 %define _build_id_links none")
+
+if(pelsor_server_packaged)
+  set(CPACK_DEBIAN_DEBIAN_SERVER_PACKAGE_NAME pelsor-server)
+  set(CPACK_DEBIAN_DEBIAN_SERVER_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_DEBIAN_SERVER_DESCRIPTION
+      "game server for pelsor: play a friend on another device
+pelsor-server holds games of pelsor for two players on two devices. It
+serves the game's web page; a player chooses a friend on another device
+there and sends the invitation link, and whoever opens it takes the second
+seat. A device that reloads or loses its connection is back in its seat
+where the game stands.
+.
+Every answer is stored in an SQLite database before it is acknowledged,
+so a server killed at any moment loses no acknowledged move. The package
+runs the server as a systemd service, as an unprivileged user, with its
+games under /var/lib/pelsor.")
+  set(CPACK_RPM_RPM_SERVER_PACKAGE_NAME pelsor-server)
+  set(CPACK_RPM_RPM_SERVER_PACKAGE_SUMMARY "Game server for pelsor: play a friend on another device")
+  set(CPACK_RPM_RPM_SERVER_PACKAGE_GROUP "Amusements/Games")
+  set(CPACK_RPM_RPM_SERVER_PACKAGE_DESCRIPTION
+      "pelsor-server holds games of pelsor for two players on two devices. It
+serves the game's web page; a player chooses a friend on another device
+there and sends the invitation link, and whoever opens it takes the second
+seat. Every answer is stored in an SQLite database before it is
+acknowledged. The package runs the server as a systemd service, as an
+unprivileged user, with its games under /var/lib/pelsor.")
+  set(CPACK_RPM_RPM_SERVER_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/man/man8 /usr/lib/systemd /usr/lib/systemd/system)
+endif()
+set(PELSOR_SERVER_PACKAGED ${pelsor_server_packaged})
+if(pelsor_server_packaged)
+  # One package per component: the game's and the server's, in each
+  # distribution's layout (the RPM's components: cpack_project_config).
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};pelsor;ALL;/")
+  set(CPACK_COMPONENTS_ALL debian debian_server)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_RPM_COMPONENT_INSTALL ON)
+  set(CPACK_DEBIAN_DEBIAN_PACKAGE_NAME pelsor)
+  set(CPACK_DEBIAN_DEBIAN_DESCRIPTION
+      "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_RPM_MAIN_COMPONENT rpm)
+endif()
+configure_file(packaging/cpack_project_config.cmake.in cpack_project_config.cmake @ONLY)
 
 set(CPACK_GENERATOR DEB)
 include(CPack)
