@@ -24,6 +24,13 @@ for (const argument of files) {
       .replace(/^\/\/# sourceMappingURL=.*$/gm, '')
       .replace(/<\/(script|style)/gi, '<\\/$1')
       .replace(/<!--/g, '<\\!--');
+    // Our own files' comments are for their readers: a phone downloads the
+    // page without them. Only whole lines of comment go, which no string
+    // of these files spans (none has a line break inside quotes). The
+    // libraries' files stay as they come, their licence notices with them.
+    const ours = !name.startsWith('xterm.') && name !== 'pelsor.js';
+    if (ours && name.endsWith('.js')) text = text.replace(/^[ \t]*\/\/.*\n/gm, '');
+    if (ours && name.endsWith('.css')) text = text.replace(/\/\*[^]*?\*\/\n?/g, '');
   }
   const placeholder = `/* @${name}@ */`;
   if (!page.includes(placeholder)) throw new Error(`${template} has no ${placeholder}`);
