@@ -74,6 +74,10 @@ OpenedPostgresStore PostgresStore::open(const std::string& uri) {
     while (!error.empty() && error.back() == '\n') error.pop_back();
     return {nullptr, error};
   }
+  // The server's notices ("relation already exists, skipping") are of no
+  // use to an operator; errors come back with each result.
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
   std::string error = createSchema(connection);
   if (!error.empty()) {
     PQfinish(connection);
@@ -123,9 +127,9 @@ StoreStatus PostgresStore::createGame(std::string_view id, std::string_view opti
 
 StoreStatus PostgresStore::setSecondSeat(std::string_view id, std::string_view second_secret_hash) {
   // One statement, so that two servers seating two devices at once seat one.
-  const Result updated = run(
-      "UPDATE games SET second_secret_hash = $2 WHERE id = $1 AND second_secret_hash IS NULL",
-      {id, second_secret_hash});
+  const Result updated =
+      run("UPDATE games SET second_secret_hash = $2 WHERE id = $1 AND second_secret_hash IS NULL",
+          {id, second_secret_hash});
   if (!updated || !succeeded(updated.get())) return StoreStatus::Failed;
   if (std::string_view(PQcmdTuples(updated.get())) == "1") return StoreStatus::Ok;
   const StoreStatus exists = gameExists(id);
@@ -161,10 +165,10 @@ StoreStatus PostgresStore::appendLine(std::string_view id, std::size_t index,
   // `index` lines all the same, the primary key lets one of them in.
   const StoreStatus locked = lockGame(id);
   if (locked != StoreStatus::Ok) return locked;
-  const Result inserted = run(
-      "INSERT INTO lines (game, line_index, line) SELECT $1, $2::integer, $3 "
-      "WHERE (SELECT count(*) FROM lines WHERE game = $1) = $2::integer",
-      {id, std::to_string(index), line});
+  const Result inserted =
+      run("INSERT INTO lines (game, line_index, line) SELECT $1, $2::integer, $3 "
+          "WHERE (SELECT count(*) FROM lines WHERE game = $1) = $2::integer",
+          {id, std::to_string(index), line});
   if (!inserted) return StoreStatus::Failed;
   if (!succeeded(inserted.get())) {
     run("ROLLBACK", {});
@@ -188,15 +192,15 @@ StoreStatus PostgresStore::truncate(std::string_view id, std::size_t length) {
 LoadedGame PostgresStore::loadGame(std::string_view id) {
   // One statement reads the game and its lines from one snapshot, so that
   // they agree.
-  const Result rows = run(
-      "SELECT g.options, g.first_secret_hash, g.second_secret_hash, l.line "
-      "FROM games g LEFT JOIN lines l ON l.game = g.id WHERE g.id = $1 ORDER BY l.line_index",
-      {id});
+  const Result rows =
+      run("SELECT g.options, g.first_secret_hash, g.second_secret_hash, l.line "
+          "FROM games g LEFT JOIN lines l ON l.game = g.id WHERE g.id = $1 ORDER BY l.line_index",
+          {id});
   if (!rows || !succeeded(rows.get())) return {StoreStatus::Failed, {}};
   const int count = PQntuples(rows.get());
   if (count == 0) return {StoreStatus::NotFound, {}};
-  StoredGame stored{std::string(id), fieldText(rows.get(), 0, 0), fieldText(rows.get(), 0, 1),
-                    std::nullopt, {}};
+  StoredGame stored{
+      std::string(id), fieldText(rows.get(), 0, 0), fieldText(rows.get(), 0, 1), std::nullopt, {}};
   if (PQgetisnull(rows.get(), 0, 2) == 0) stored.second_secret_hash = fieldText(rows.get(), 0, 2);
   for (int row = 0; row < count; ++row) {
     if (PQgetisnull(rows.get(), row, 3) == 0) stored.lines.push_back(fieldText(rows.get(), row, 3));
