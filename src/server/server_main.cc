@@ -7,6 +7,7 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "server/game_hub.h"
 #include "server/http_server.h"
+#include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
 namespace {
@@ -105,7 +107,9 @@ std::string helpText() {
          ")\n"
          "  --database=PATH     the SQLite database of the games, created if missing\n"
          "                      (default " PELSOR_SERVER_DEFAULT_DATABASE
-         ")\n"
+         ");\n"
+         "                      or postgresql://..., a PostgreSQL database that\n"
+         "                      several servers share\n"
          "  --origin=URL        another origin allowed to open the game's WebSocket\n"
          "                      (the server's own always is)\n"
          "  --help              show this help and exit\n"
@@ -125,11 +129,38 @@ void logLine(std::string_view line) {
   std::cerr << stamp << ' ' << line << std::endl;
 }
 
+// The database as the log names it: a PostgreSQL address without its
+// user and password.
+std::string databaseForLog(const std::string& database) {
+  if (!pelsor::server::PostgresStore::names(database)) return database;
+  const std::size_t scheme_end = database.find("://") + 3;
+  const std::size_t at = database.find('@', scheme_end);
+  const std::size_t path = database.find('/', scheme_end);
+  if (at == std::string::npos || (path != std::string::npos && at > path)) return database;
+  return database.substr(0, scheme_end) + database.substr(at + 1);
+}
+
+struct Store {
+  std::unique_ptr<pelsor::server::GameStore> store;  // nothing on failure
+  std::string error;
+};
+
+// The store --database names: PostgreSQL for a postgresql:// address,
+// else an SQLite file.
+Store openStore(const std::string& database) {
+  if (pelsor::server::PostgresStore::names(database)) {
+    pelsor::server::OpenedPostgresStore opened = pelsor::server::PostgresStore::open(database);
+    return {std::move(opened.store), opened.error};
+  }
+  pelsor::server::OpenedStore opened = pelsor::server::SqliteStore::open(database);
+  return {std::move(opened.store), opened.error};
+}
+
 int serve(const Settings& settings) {
-  pelsor::server::OpenedStore opened = pelsor::server::SqliteStore::open(settings.database);
+  const Store opened = openStore(settings.database);
   if (!opened.store) {
-    std::cerr << "pelsor-server: cannot open the database " << settings.database << ": "
-              << opened.error << '\n';
+    std::cerr << "pelsor-server: cannot open the database " << databaseForLog(settings.database)
+              << ": " << opened.error << '\n';
     return kExitFailure;
   }
   pelsor::server::GameHub hub(*opened.store, logLine);
@@ -139,7 +170,7 @@ int serve(const Settings& settings) {
     std::cerr << "pelsor-server: " << listening.error << '\n';
     return kExitFailure;
   }
-  logLine("started, database " + settings.database);
+  logLine("started, database " + databaseForLog(settings.database));
   // Tests and scripts read the port from this line.
   std::cerr << "listening on " << listening.address << std::endl;
   server.run();

@@ -1,5 +1,7 @@
 // The store's contract, run on every store: the same tests for the memory
-// fake and for SQLite (and for any engine added later).
+// fake, for SQLite and for PostgreSQL (a server of the test's own); then
+// what only a shared database must survive: servers racing for one
+// question, and the database restarted under them.
 
 #include "server/game_store.h"
 
@@ -9,8 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/memory_store.h"
+#include "server/postgres_cluster.h"
+#include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
 namespace pelsor::server {
@@ -26,6 +32,8 @@ class StoreMaker {
   virtual ~StoreMaker() = default;
   virtual std::unique_ptr<GameStore> make() = 0;
   virtual bool keepsAcrossReopen() const = 0;
+  // Why this kind cannot be tested on this machine; empty where it can.
+  virtual std::string unavailable() const { return {}; }
 };
 
 class MemoryMaker : public StoreMaker {
@@ -58,6 +66,26 @@ class SqliteMaker : public StoreMaker {
   std::filesystem::path directory_;
 };
 
+class PostgresMaker : public StoreMaker {
+ public:
+  std::unique_ptr<GameStore> make() override {
+    if (!cluster_) cluster_ = std::make_unique<testing::PostgresCluster>();
+    EXPECT_TRUE(cluster_->running()) << cluster_->error();
+    OpenedPostgresStore opened = PostgresStore::open(cluster_->uri());
+    EXPECT_TRUE(opened.store) << opened.error;
+    return std::move(opened.store);
+  }
+  bool keepsAcrossReopen() const override { return true; }
+  std::string unavailable() const override {
+    return testing::PostgresCluster::programs()
+               ? std::string()
+               : "PostgreSQL is not installed (Debian: postgresql)";
+  }
+
+ private:
+  std::unique_ptr<testing::PostgresCluster> cluster_;
+};
+
 struct StoreKind {
   const char* name;
   std::function<std::unique_ptr<StoreMaker>()> maker;
@@ -69,6 +97,7 @@ class ServerStoreTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
     maker_ = GetParam().maker();
+    if (const std::string why = maker_->unavailable(); !why.empty()) GTEST_SKIP() << why;
     store_ = maker_->make();
     ASSERT_TRUE(store_);
   }
@@ -157,8 +186,78 @@ TEST_P(ServerStoreTest, KeepsEveryAppendedLineAcrossAReopen) {
 INSTANTIATE_TEST_SUITE_P(
     Stores, ServerStoreTest,
     ::testing::Values(StoreKind{"Memory", [] { return std::make_unique<MemoryMaker>(); }},
-                      StoreKind{"Sqlite", [] { return std::make_unique<SqliteMaker>(); }}),
+                      StoreKind{"Sqlite", [] { return std::make_unique<SqliteMaker>(); }},
+                      StoreKind{"Postgres", [] { return std::make_unique<PostgresMaker>(); }}),
     [](const ::testing::TestParamInfo<StoreKind>& kind) { return std::string(kind.param.name); });
+
+// Two servers, each with its own connection, answering the same questions
+// of one game at the same moment: every line is stored once, at the index
+// its server asked for, and the record has no gap.
+TEST(ServerPostgresStoreTest, ServersRacingForOneQuestionStoreOneLineEach) {
+  if (!testing::PostgresCluster::programs()) GTEST_SKIP() << "PostgreSQL is not installed";
+  testing::PostgresCluster cluster;
+  ASSERT_TRUE(cluster.running()) << cluster.error();
+  OpenedPostgresStore first = PostgresStore::open(cluster.uri());
+  OpenedPostgresStore second = PostgresStore::open(cluster.uri());
+  ASSERT_TRUE(first.store && second.store) << first.error << second.error;
+  ASSERT_EQ(first.store->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+
+  constexpr int kAttempts = 150;
+  auto race = [](PostgresStore& store, const std::string& name, std::vector<std::size_t>& won) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const LoadedGame loaded = store.loadGame(kGame);
+      ASSERT_EQ(loaded.status, StoreStatus::Ok);
+      const std::size_t index = loaded.game.lines.size();
+      const StoreStatus stored = store.appendLine(kGame, index, name + std::to_string(index));
+      ASSERT_TRUE(stored == StoreStatus::Ok || stored == StoreStatus::Conflict);
+      if (stored == StoreStatus::Ok) won.push_back(index);
+    }
+  };
+  std::vector<std::size_t> first_won;
+  std::vector<std::size_t> second_won;
+  std::thread other([&] { race(*second.store, "b", second_won); });
+  race(*first.store, "a", first_won);
+  other.join();
+
+  const std::vector<std::string> lines = first.store->loadGame(kGame).game.lines;
+  ASSERT_EQ(lines.size(), first_won.size() + second_won.size());
+  for (const std::size_t index : first_won) EXPECT_EQ(lines[index], "a" + std::to_string(index));
+  for (const std::size_t index : second_won) EXPECT_EQ(lines[index], "b" + std::to_string(index));
+}
+
+// The database restarted under a server: meanwhile every call fails and
+// changes nothing, and afterwards the same store carries on.
+TEST(ServerPostgresStoreTest, WaitsOutADatabaseRestart) {
+  if (!testing::PostgresCluster::programs()) GTEST_SKIP() << "PostgreSQL is not installed";
+  testing::PostgresCluster cluster;
+  ASSERT_TRUE(cluster.running()) << cluster.error();
+  OpenedPostgresStore opened = PostgresStore::open(cluster.uri());
+  ASSERT_TRUE(opened.store) << opened.error;
+  PostgresStore& store = *opened.store;
+  ASSERT_EQ(store.createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  ASSERT_EQ(store.appendLine(kGame, 0, "7"), StoreStatus::Ok);
+
+  ASSERT_TRUE(cluster.stop());
+  EXPECT_FALSE(store.healthy());
+  EXPECT_EQ(store.appendLine(kGame, 1, "lost"), StoreStatus::Failed);
+  EXPECT_EQ(store.loadGame(kGame).status, StoreStatus::Failed);
+
+  ASSERT_TRUE(cluster.start()) << cluster.error();
+  EXPECT_TRUE(store.healthy());
+  EXPECT_EQ(store.appendLine(kGame, 1, "3"), StoreStatus::Ok);
+  EXPECT_EQ(store.loadGame(kGame).game.lines, (std::vector<std::string>{"7", "3"}));
+}
+
+TEST(ServerPostgresStoreTest, ReportsADatabaseItCannotReach) {
+  const OpenedPostgresStore opened =
+      PostgresStore::open("postgresql:///postgres?host=/nonexistent-folder-for-pelsor");
+  EXPECT_FALSE(opened.store);
+  EXPECT_FALSE(opened.error.empty());
+  EXPECT_TRUE(PostgresStore::names("postgresql://db.example/pelsor"));
+  EXPECT_TRUE(PostgresStore::names("postgres://db.example/pelsor"));
+  EXPECT_FALSE(PostgresStore::names("/var/lib/pelsor/pelsor.sqlite3"));
+  EXPECT_FALSE(PostgresStore::names("postgresql.sqlite3"));
+}
 
 TEST(ServerSqliteStoreTest, ReportsADatabaseItCannotOpen) {
   const OpenedStore opened = SqliteStore::open("/nonexistent-folder/for/pelsor/games.sqlite3");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "server/postgres_cluster.h"
 #include "server/web_socket_client.h"
 #include "test_data.h"
 
@@ -67,11 +68,13 @@ class Scratch {
 // The server as a child process, its standard error in a file.
 class ServerProcess {
  public:
-  explicit ServerProcess(const Scratch& scratch) : log_(scratch.log()) {
+  // On the scratch folder's SQLite file, or on `database`.
+  explicit ServerProcess(const Scratch& scratch, const std::string& database = {})
+      : log_(scratch.log()) {
     const std::size_t log_start = readFile(log_).size();
-    const std::vector<std::string> arguments{PELSOR_SERVER_BINARY, "--listen=127.0.0.1:0",
-                                             "--site=" + scratch.site().string(),
-                                             "--database=" + scratch.database().string()};
+    const std::vector<std::string> arguments{
+        PELSOR_SERVER_BINARY, "--listen=127.0.0.1:0", "--site=" + scratch.site().string(),
+        "--database=" + (database.empty() ? scratch.database().string() : database)};
     pid_ = fork();
     if (pid_ == 0) {
       const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -348,6 +351,67 @@ TEST(ServerLiveTest, AKilledServerKeepsEveryAcknowledgedLine) {
   play(resumed, std::vector<std::string>(lines.begin() + 6, lines.end()));
   EXPECT_EQ(resumed.open, (Json{{"question", "over"}}));
   EXPECT_EQ(restarted.stop(SIGTERM), 0);
+}
+
+// Resumes both seats of `table` on `server`, where the game stands.
+void resume(Table& table, const ServerProcess& server) {
+  ASSERT_EQ(table.first.connect(server.port(), server.origin()), 101);
+  ASSERT_EQ(table.second.connect(server.port(), server.origin()), 101);
+  table.first.send({{"type", "resume"},
+                    {"game", table.game},
+                    {"seat", "first"},
+                    {"secret", table.first_secret}});
+  table.second.send({{"type", "resume"},
+                     {"game", table.game},
+                     {"seat", "second"},
+                     {"secret", table.second_secret}});
+  ASSERT_TRUE(table.first.receiveType("record"));
+  ASSERT_TRUE(table.second.receiveType("record"));
+}
+
+// On PostgreSQL: the database restarted mid-game (the server says it is
+// unavailable meanwhile, stores nothing, and carries on), then the server
+// killed and another started on the same database, which finishes the
+// game exactly.
+TEST(ServerLiveTest, OnPostgresTheGameOutlivesTheDatabaseAndTheServer) {
+  if (!pelsor::testing::PostgresCluster::programs()) GTEST_SKIP() << "PostgreSQL is not installed";
+  pelsor::testing::PostgresCluster cluster;
+  ASSERT_TRUE(cluster.running()) << cluster.error();
+  Scratch scratch;
+  const std::vector<std::string> lines = goldenLines("seed1");
+  Table table;
+  {
+    ServerProcess server(scratch, cluster.uri());
+    ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+    seat(table, server);
+    play(table, std::vector<std::string>(lines.begin(), lines.begin() + 4));
+
+    ASSERT_TRUE(cluster.stop());
+    EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 503);
+    const bool first = table.open["seat"] == "first";
+    WebSocketClient& mover = first ? table.first : table.second;
+    mover.send({{"type", "answer"}, {"index", table.length}, {"line", lines[4]}});
+    EXPECT_EQ((*mover.receiveType("error"))["code"], "unavailable");
+
+    ASSERT_TRUE(cluster.start()) << cluster.error();
+    EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 200);
+    play(table, std::vector<std::string>(lines.begin() + 4, lines.begin() + 8));
+    EXPECT_EQ(server.stop(SIGKILL), -1);
+  }
+  ServerProcess other(scratch, cluster.uri());
+  ASSERT_NE(other.port(), 0) << readFile(scratch.log());
+  Table resumed;
+  resumed.game = table.game;
+  resumed.first_secret = table.first_secret;
+  resumed.second_secret = table.second_secret;
+  resumed.length = table.length;
+  resumed.open = table.open;
+  resume(resumed, other);
+  play(resumed, std::vector<std::string>(lines.begin() + 8, lines.end()));
+  EXPECT_EQ(resumed.open, (Json{{"question", "over"}}));
+  // Every line up to the end; each device answers its own closing wait.
+  EXPECT_EQ(recordSeenBy(other, table.game, "first", table.first_secret)["lines"],
+            Json(std::vector<std::string>(lines.begin(), lines.begin() + resumed.length)));
 }
 
 TEST(ServerCommandLineTest, OptionsHelpVersionAndFailures) {

@@ -1,0 +1,216 @@
+#include "server/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <string>
+#include <vector>
+
+namespace pelsor::server {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS games (
+  id TEXT PRIMARY KEY,
+  options TEXT NOT NULL,
+  first_secret_hash TEXT NOT NULL,
+  second_secret_hash TEXT
+);
+CREATE TABLE IF NOT EXISTS lines (
+  game TEXT NOT NULL REFERENCES games(id),
+  line_index INTEGER NOT NULL,
+  line TEXT NOT NULL,
+  PRIMARY KEY (game, line_index)
+);
+)sql";
+
+// PostgreSQL's code for a unique key already taken.
+constexpr std::string_view kUniqueViolation = "23505";
+
+bool succeeded(pg_result* result) {
+  const ExecStatusType status = PQresultStatus(result);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+bool isUniqueViolation(pg_result* result) {
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  return state != nullptr && std::string_view(state) == kUniqueViolation;
+}
+
+std::string fieldText(pg_result* result, int row, int column) {
+  return std::string(PQgetvalue(result, row, column),
+                     static_cast<std::size_t>(PQgetlength(result, row, column)));
+}
+
+// Creates the tables on a fresh connection; the error, or nothing.
+std::string createSchema(pg_conn* connection) {
+  // Two servers starting at once may both create the tables: the loser's
+  // error is of no consequence once they exist, so it asks again.
+  pg_result* result = PQexec(connection, kSchema);
+  const bool ok = succeeded(result);
+  std::string error = ok ? std::string() : PQresultErrorMessage(result);
+  PQclear(result);
+  if (!ok && PQstatus(connection) == CONNECTION_OK) {
+    result = PQexec(connection, kSchema);
+    if (succeeded(result)) error.clear();
+    PQclear(result);
+  }
+  return error;
+}
+
+}  // namespace
+
+void PostgresStore::ClearResult::operator()(pg_result* result) const { PQclear(result); }
+
+bool PostgresStore::names(std::string_view database) {
+  return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+OpenedPostgresStore PostgresStore::open(const std::string& uri) {
+  pg_conn* connection = PQconnectdb(uri.c_str());
+  if (connection == nullptr) return {nullptr, "out of memory"};
+  if (PQstatus(connection) != CONNECTION_OK) {
+    std::string error = PQerrorMessage(connection);
+    PQfinish(connection);
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    return {nullptr, error};
+  }
+  // The server's notices ("relation already exists, skipping") are of no
+  // use to an operator; errors come back with each result.
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
+  std::string error = createSchema(connection);
+  if (!error.empty()) {
+    PQfinish(connection);
+    while (!error.empty() && error.back() == '\n') error.pop_back();
+    return {nullptr, error};
+  }
+  return {std::make_unique<PostgresStore>(Key{}, uri, connection), {}};
+}
+
+PostgresStore::~PostgresStore() { PQfinish(connection_); }
+
+bool PostgresStore::connected() {
+  if (PQstatus(connection_) == CONNECTION_OK) return true;
+  PQreset(connection_);
+  return PQstatus(connection_) == CONNECTION_OK && createSchema(connection_).empty();
+}
+
+PostgresStore::Result PostgresStore::run(const char* sql,
+                                         std::initializer_list<std::string_view> parameters) {
+  if (!connected()) return nullptr;
+  std::vector<std::string> texts(parameters.begin(), parameters.end());
+  std::vector<const char*> values;
+  values.reserve(texts.size());
+  for (const std::string& text : texts) values.push_back(text.c_str());
+  Result result(PQexecParams(connection_, sql, static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0));
+  // A connection that broke mid-call is reset at the next one.
+  if (PQstatus(connection_) != CONNECTION_OK) return nullptr;
+  return result;
+}
+
+StoreStatus PostgresStore::gameExists(std::string_view id) {
+  const Result found = run("SELECT 1 FROM games WHERE id = $1", {id});
+  if (!found || !succeeded(found.get())) return StoreStatus::Failed;
+  return PQntuples(found.get()) == 1 ? StoreStatus::Ok : StoreStatus::NotFound;
+}
+
+StoreStatus PostgresStore::createGame(std::string_view id, std::string_view options,
+                                      std::string_view first_secret_hash) {
+  const Result inserted =
+      run("INSERT INTO games (id, options, first_secret_hash) VALUES ($1, $2, $3)",
+          {id, options, first_secret_hash});
+  if (!inserted) return StoreStatus::Failed;
+  if (succeeded(inserted.get())) return StoreStatus::Ok;
+  return isUniqueViolation(inserted.get()) ? StoreStatus::Conflict : StoreStatus::Failed;
+}
+
+StoreStatus PostgresStore::setSecondSeat(std::string_view id, std::string_view second_secret_hash) {
+  // One statement, so that two servers seating two devices at once seat one.
+  const Result updated =
+      run("UPDATE games SET second_secret_hash = $2 WHERE id = $1 AND second_secret_hash IS NULL",
+          {id, second_secret_hash});
+  if (!updated || !succeeded(updated.get())) return StoreStatus::Failed;
+  if (std::string_view(PQcmdTuples(updated.get())) == "1") return StoreStatus::Ok;
+  const StoreStatus exists = gameExists(id);
+  return exists == StoreStatus::Ok ? StoreStatus::Conflict : exists;
+}
+
+StoreStatus PostgresStore::lockGame(std::string_view id) {
+  const Result begun = run("BEGIN", {});
+  if (!begun || !succeeded(begun.get())) return StoreStatus::Failed;
+  const Result locked = run("SELECT 1 FROM games WHERE id = $1 FOR UPDATE", {id});
+  StoreStatus status = StoreStatus::Failed;
+  if (locked && succeeded(locked.get())) {
+    status = PQntuples(locked.get()) == 1 ? StoreStatus::Ok : StoreStatus::NotFound;
+  }
+  if (status != StoreStatus::Ok) run("ROLLBACK", {});
+  return status;
+}
+
+StoreStatus PostgresStore::commitOrRollBack(bool ok) {
+  if (!ok) {
+    run("ROLLBACK", {});
+    return StoreStatus::Failed;
+  }
+  const Result committed = run("COMMIT", {});
+  return committed && succeeded(committed.get()) ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+StoreStatus PostgresStore::appendLine(std::string_view id, std::size_t index,
+                                      std::string_view line) {
+  // The game's row is locked first, so that appends and take-backs of one
+  // game, from any server, follow one another; each statement after the
+  // lock sees every line committed before it. Where two servers both count
+  // `index` lines all the same, the primary key lets one of them in.
+  const StoreStatus locked = lockGame(id);
+  if (locked != StoreStatus::Ok) return locked;
+  const Result inserted =
+      run("INSERT INTO lines (game, line_index, line) SELECT $1, $2::integer, $3 "
+          "WHERE (SELECT count(*) FROM lines WHERE game = $1) = $2::integer",
+          {id, std::to_string(index), line});
+  if (!inserted) return StoreStatus::Failed;
+  if (!succeeded(inserted.get())) {
+    run("ROLLBACK", {});
+    return isUniqueViolation(inserted.get()) ? StoreStatus::Conflict : StoreStatus::Failed;
+  }
+  if (std::string_view(PQcmdTuples(inserted.get())) != "1") {
+    run("ROLLBACK", {});
+    return StoreStatus::Conflict;
+  }
+  return commitOrRollBack(true);
+}
+
+StoreStatus PostgresStore::truncate(std::string_view id, std::size_t length) {
+  const StoreStatus locked = lockGame(id);
+  if (locked != StoreStatus::Ok) return locked;
+  const Result removed = run("DELETE FROM lines WHERE game = $1 AND line_index >= $2::integer",
+                             {id, std::to_string(length)});
+  return commitOrRollBack(removed && succeeded(removed.get()));
+}
+
+LoadedGame PostgresStore::loadGame(std::string_view id) {
+  // One statement reads the game and its lines from one snapshot, so that
+  // they agree.
+  const Result rows =
+      run("SELECT g.options, g.first_secret_hash, g.second_secret_hash, l.line "
+          "FROM games g LEFT JOIN lines l ON l.game = g.id WHERE g.id = $1 ORDER BY l.line_index",
+          {id});
+  if (!rows || !succeeded(rows.get())) return {StoreStatus::Failed, {}};
+  const int count = PQntuples(rows.get());
+  if (count == 0) return {StoreStatus::NotFound, {}};
+  StoredGame stored{
+      std::string(id), fieldText(rows.get(), 0, 0), fieldText(rows.get(), 0, 1), std::nullopt, {}};
+  if (PQgetisnull(rows.get(), 0, 2) == 0) stored.second_secret_hash = fieldText(rows.get(), 0, 2);
+  for (int row = 0; row < count; ++row) {
+    if (PQgetisnull(rows.get(), row, 3) == 0) stored.lines.push_back(fieldText(rows.get(), row, 3));
+  }
+  return {StoreStatus::Ok, std::move(stored)};
+}
+
+bool PostgresStore::healthy() {
+  const Result answered = run("SELECT 1", {});
+  return answered && succeeded(answered.get());
+}
+
+}  // namespace pelsor::server
