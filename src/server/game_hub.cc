@@ -1,0 +1,293 @@
+#include "server/game_hub.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "server/secrets.h"
+
+namespace pelsor::server {
+namespace {
+
+std::vector<Outgoing> error(ConnectionId connection, ErrorCode code, std::string_view message) {
+  return {{connection, errorFrame(code, message)}};
+}
+
+std::string_view seatWord(Player seat) { return seat == Player::First ? "first" : "second"; }
+
+void erase(std::vector<ConnectionId>& connections, ConnectionId connection) {
+  connections.erase(std::remove(connections.begin(), connections.end(), connection),
+                    connections.end());
+}
+
+}  // namespace
+
+std::vector<Outgoing> GameHub::refuse(ConnectionId connection, ErrorCode code) {
+  return error(connection, code, "the frame is not a message of the protocol");
+}
+
+std::vector<Outgoing> GameHub::disconnect(ConnectionId connection) {
+  std::vector<Outgoing> out = leave(connection);
+  connections_.erase(connection);
+  return out;
+}
+
+std::vector<Outgoing> GameHub::handle(ConnectionId connection, const ClientMessage& message) {
+  struct Dispatch {
+    GameHub& hub;
+    ConnectionId connection;
+    std::vector<Outgoing> operator()(const CreateMessage& m) { return hub.create(connection, m); }
+    std::vector<Outgoing> operator()(const JoinMessage& m) { return hub.join(connection, m); }
+    std::vector<Outgoing> operator()(const ResumeMessage& m) { return hub.resume(connection, m); }
+    std::vector<Outgoing> operator()(const AnswerMessage& m) { return hub.answer(connection, m); }
+    std::vector<Outgoing> operator()(const TakeBackMessage& m) {
+      return hub.takeBack(connection, m);
+    }
+    std::vector<Outgoing> operator()(const TakeBackReplyMessage& m) {
+      return hub.takeBackReply(connection, m);
+    }
+    std::vector<Outgoing> operator()(const PingMessage&) { return {{connection, pongFrame()}}; }
+  };
+  return std::visit(Dispatch{*this, connection}, message);
+}
+
+GameHub::Found GameHub::findGame(std::string_view id) {
+  if (const auto held = games_.find(id); held != games_.end()) {
+    return {&held->second, ErrorCode::UnknownGame};
+  }
+  // Ids the server never writes are not worth a query.
+  if (!isToken(id)) return {nullptr, ErrorCode::UnknownGame};
+  LoadedGame loaded = store_.loadGame(id);
+  if (loaded.status == StoreStatus::NotFound) return {nullptr, ErrorCode::UnknownGame};
+  if (loaded.status != StoreStatus::Ok) {
+    log("store failed loading a game");
+    return {nullptr, ErrorCode::Unavailable};
+  }
+  LiveGame game;
+  game.id = std::string(id);
+  game.secret_hashes = {std::move(loaded.game.first_secret_hash),
+                        std::move(loaded.game.second_secret_hash)};
+  game.lines = std::move(loaded.game.lines);
+  game.replay = replayRecord(game.lines);
+  const auto [placed, inserted] = games_.emplace(game.id, std::move(game));
+  return {&placed->second, ErrorCode::UnknownGame};
+}
+
+std::optional<GameHub::SeatHeld> GameHub::seatOf(ConnectionId connection) {
+  const auto found = connections_.find(connection);
+  if (found == connections_.end() || found->second.game.empty() ||
+      found->second.role == Role::Watcher) {
+    return std::nullopt;
+  }
+  const auto game = games_.find(found->second.game);
+  if (game == games_.end()) return std::nullopt;
+  return SeatHeld{&game->second,
+                  found->second.role == Role::First ? Player::First : Player::Second};
+}
+
+std::vector<ConnectionId> GameHub::devicesOf(const LiveGame& game) {
+  std::vector<ConnectionId> devices = game.seated[0];
+  devices.insert(devices.end(), game.seated[1].begin(), game.seated[1].end());
+  devices.insert(devices.end(), game.watchers.begin(), game.watchers.end());
+  return devices;
+}
+
+void GameHub::toAll(const LiveGame& game, const std::string& frame, std::vector<Outgoing>& out) {
+  for (const ConnectionId device : devicesOf(game)) out.push_back({device, frame});
+}
+
+std::string GameHub::presenceOf(const LiveGame& game) {
+  return presenceFrame(!game.seated[0].empty(), !game.seated[1].empty());
+}
+
+std::vector<Outgoing> GameHub::leave(ConnectionId connection) {
+  const auto found = connections_.find(connection);
+  if (found == connections_.end() || found->second.game.empty()) return {};
+  const std::string id = std::exchange(found->second.game, {});
+  const auto held = games_.find(id);
+  if (held == games_.end()) return {};
+  LiveGame& game = held->second;
+  const std::string before = presenceOf(game);
+  for (auto& seated : game.seated) erase(seated, connection);
+  erase(game.watchers, connection);
+  std::vector<Outgoing> out;
+  if (devicesOf(game).empty()) {
+    // Nobody is looking: the store has all of it.
+    games_.erase(held);
+    return out;
+  }
+  if (const std::string after = presenceOf(game); after != before) toAll(game, after, out);
+  return out;
+}
+
+std::vector<Outgoing> GameHub::enter(ConnectionId connection, LiveGame& game, Role role,
+                                     std::string_view secret) {
+  std::vector<Outgoing> out = leave(connection);
+  const std::string before = presenceOf(game);
+  switch (role) {
+    case Role::First:
+      game.seated[0].push_back(connection);
+      break;
+    case Role::Second:
+      game.seated[1].push_back(connection);
+      break;
+    case Role::Watcher:
+      game.watchers.push_back(connection);
+      break;
+  }
+  connections_[connection] = {game.id, role};
+  out.push_back({connection, seatFrame(game.id, role, secret)});
+  out.push_back({connection, recordFrame(game.id, game.lines, game.replay.open)});
+  const std::string after = presenceOf(game);
+  if (after != before) {
+    toAll(game, after, out);
+  } else {
+    out.push_back({connection, after});
+  }
+  return out;
+}
+
+std::vector<Outgoing> GameHub::create(ConnectionId connection, const CreateMessage& message) {
+  const std::optional<std::string> id = randomToken();
+  const std::optional<std::string> secret = randomToken();
+  if (!id || !secret) return error(connection, ErrorCode::Unavailable, "no random bits");
+  const StoreStatus stored = store_.createGame(*id, message.options, sha256Hex(*secret));
+  if (stored != StoreStatus::Ok) {
+    log("store failed creating a game");
+    return error(connection, ErrorCode::Unavailable, "the game could not be stored");
+  }
+  LiveGame game;
+  game.id = *id;
+  game.secret_hashes[0] = sha256Hex(*secret);
+  game.replay = replayRecord(game.lines);
+  LiveGame& placed = games_.emplace(*id, std::move(game)).first->second;
+  log("game " + *id + " created");
+  return enter(connection, placed, Role::First, *secret);
+}
+
+std::vector<Outgoing> GameHub::join(ConnectionId connection, const JoinMessage& message) {
+  const Found found = findGame(message.game);
+  if (found.game == nullptr) return error(connection, found.error, "no such game");
+  LiveGame& game = *found.game;
+  if (game.secret_hashes[1]) return enter(connection, game, Role::Watcher, {});
+  const std::optional<std::string> secret = randomToken();
+  if (!secret) return error(connection, ErrorCode::Unavailable, "no random bits");
+  const std::string hash = sha256Hex(*secret);
+  const StoreStatus stored = store_.setSecondSeat(game.id, hash);
+  if (stored != StoreStatus::Ok) {
+    log("store failed seating a player in game " + game.id);
+    return error(connection, ErrorCode::Unavailable, "the seat could not be stored");
+  }
+  game.secret_hashes[1] = hash;
+  log("game " + game.id + ": second seat joined");
+  return enter(connection, game, Role::Second, *secret);
+}
+
+std::vector<Outgoing> GameHub::resume(ConnectionId connection, const ResumeMessage& message) {
+  const Found found = findGame(message.game);
+  if (found.game == nullptr) return error(connection, found.error, "no such game");
+  LiveGame& game = *found.game;
+  const std::optional<std::string>& hash = game.secret_hashes[seatIndex(message.seat)];
+  if (!hash) return error(connection, ErrorCode::SeatTaken, "that seat has no player yet");
+  if (!equalInConstantTime(sha256Hex(message.secret), *hash)) {
+    return error(connection, ErrorCode::BadSecret, "the secret does not match");
+  }
+  return enter(connection, game, roleOf(message.seat), message.secret);
+}
+
+std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessage& message) {
+  const std::optional<SeatHeld> held = seatOf(connection);
+  if (!held) return error(connection, ErrorCode::NoSeat, "only a seat answers");
+  LiveGame& game = *held->game;
+  if (!isAcceptableLine(message.line)) {
+    return error(connection, ErrorCode::BadLine, "a line is at most 64 bytes of text");
+  }
+  if (message.index != game.lines.size()) {
+    return error(connection, ErrorCode::Stale, "the record has moved on");
+  }
+  const OpenState open = game.replay.open;
+  if (open.question == OpenQuestion::Over) {
+    return error(connection, ErrorCode::GameOver, "the game is over");
+  }
+  if (open.seat != held->seat) {
+    return error(connection, ErrorCode::NotYourTurn, "the other seat is to answer");
+  }
+  if (game.lines.size() >= kMaxRecordLines) {
+    return error(connection, ErrorCode::GameFull, "the game has reached its length");
+  }
+  std::vector<std::string> lines = game.lines;
+  lines.push_back(message.line);
+  Replay replay = replayRecord(lines);
+  // A line of several answers may run on into the other seat's question.
+  if (replay.last_line_answered_for[seatIndex(opponent(held->seat))]) {
+    return error(connection, ErrorCode::NotYourTurn, "the line answers the other seat's question");
+  }
+  switch (store_.appendLine(game.id, message.index, message.line)) {
+    case StoreStatus::Ok:
+      break;
+    case StoreStatus::Conflict:
+      return error(connection, ErrorCode::Stale, "the record has moved on");
+    case StoreStatus::NotFound:
+    case StoreStatus::Failed:
+      log("store failed storing a line of game " + game.id);
+      return error(connection, ErrorCode::Unavailable, "the line could not be stored");
+  }
+  game.lines = std::move(lines);
+  game.replay = std::move(replay);
+  // A new answer withdraws an open request: the move it named may be gone.
+  game.take_back.reset();
+  std::vector<Outgoing> out;
+  toAll(game, answerFrame(message.index, message.line, held->seat, game.replay.open), out);
+  if (game.replay.open.question == OpenQuestion::Over) {
+    log("game " + game.id + " over: first " + std::to_string(game.replay.scores[0]) + ", second " +
+        std::to_string(game.replay.scores[1]));
+  }
+  return out;
+}
+
+std::vector<Outgoing> GameHub::takeBack(ConnectionId connection, const TakeBackMessage& message) {
+  const std::optional<SeatHeld> held = seatOf(connection);
+  if (!held) return error(connection, ErrorCode::NoSeat, "only a seat asks for a take-back");
+  LiveGame& game = *held->game;
+  if (message.index != game.lines.size()) {
+    return error(connection, ErrorCode::Stale, "the record has moved on");
+  }
+  const std::vector<std::size_t>& starts = game.replay.move_starts[seatIndex(held->seat)];
+  if (game.replay.open.question == OpenQuestion::Over || starts.empty()) {
+    return error(connection, ErrorCode::NothingToTakeBack, "no move to take back");
+  }
+  game.take_back = TakeBackRequest{held->seat, starts.back()};
+  std::vector<Outgoing> out;
+  toAll(game, takeBackFrame(held->seat, starts.back()), out);
+  return out;
+}
+
+std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
+                                             const TakeBackReplyMessage& message) {
+  const std::optional<SeatHeld> held = seatOf(connection);
+  if (!held) return error(connection, ErrorCode::NoSeat, "only a seat answers a take-back");
+  LiveGame& game = *held->game;
+  if (!game.take_back || game.take_back->by == held->seat) {
+    return error(connection, ErrorCode::NoRequest, "no request from the other seat");
+  }
+  std::vector<Outgoing> out;
+  if (!message.accept) {
+    game.take_back.reset();
+    toAll(game, takeBackReplyFrame(false), out);
+    return out;
+  }
+  const TakeBackRequest request = *game.take_back;
+  if (store_.truncate(game.id, request.to) != StoreStatus::Ok) {
+    log("store failed taking back a move of game " + game.id);
+    return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
+  }
+  game.take_back.reset();
+  game.lines.resize(request.to);
+  game.replay = replayRecord(game.lines);
+  toAll(game, takeBackReplyFrame(true), out);
+  toAll(game, recordFrame(game.id, game.lines, game.replay.open), out);
+  log("game " + game.id + ": take-back agreed, " + std::string(seatWord(request.by)) +
+      "'s move, back to " + std::to_string(request.to) + " lines");
+  return out;
+}
+
+}  // namespace pelsor::server

@@ -1,0 +1,64 @@
+// Where games are kept between moves and across restarts: the interface the
+// hub stores through, so that a test runs it on memory and the server on a
+// database. Every call says how it went as a value; a call that reports
+// Failed has changed nothing that a later load would see.
+
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelsor::server {
+
+enum class StoreStatus {
+  Ok,
+  NotFound,  // no game with that id
+  Conflict,  // the id is taken, the second seat is set, or the index is stale
+  Failed,    // the storage failed; nothing was stored
+};
+
+struct StoredGame {
+  std::string id;
+  std::string options;
+  std::string first_secret_hash;
+  std::optional<std::string> second_secret_hash;
+  std::vector<std::string> lines;
+
+  friend bool operator==(const StoredGame&, const StoredGame&) = default;
+};
+
+struct LoadedGame {
+  StoreStatus status = StoreStatus::Failed;
+  StoredGame game;  // when Ok
+};
+
+class GameStore {
+ public:
+  virtual ~GameStore() = default;
+
+  // A new game with no lines and no second seat; Conflict if `id` is taken.
+  virtual StoreStatus createGame(std::string_view id, std::string_view options,
+                                 std::string_view first_secret_hash) = 0;
+
+  // Conflict when the second seat has its secret already.
+  virtual StoreStatus setSecondSeat(std::string_view id, std::string_view second_secret_hash) = 0;
+
+  // Stores `line` as the record's line `index`, only if the record has
+  // exactly `index` lines (else Conflict): two answers to one question
+  // cannot both be stored. Ok only once the line is durable.
+  virtual StoreStatus appendLine(std::string_view id, std::size_t index, std::string_view line) = 0;
+
+  // Drops every line from `length` on (a take-back). A record already that
+  // short is left as it is.
+  virtual StoreStatus truncate(std::string_view id, std::size_t length) = 0;
+
+  virtual LoadedGame loadGame(std::string_view id) = 0;
+
+  // Whether the storage answers.
+  virtual bool healthy() = 0;
+};
+
+}  // namespace pelsor::server

@@ -1,0 +1,33 @@
+// Games kept in memory only: the store of the tests and the fuzz target,
+// which can also be told to fail, as a full disk or a lost database would.
+
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "server/game_store.h"
+
+namespace pelsor::server {
+
+class MemoryStore : public GameStore {
+ public:
+  StoreStatus createGame(std::string_view id, std::string_view options,
+                         std::string_view first_secret_hash) override;
+  StoreStatus setSecondSeat(std::string_view id, std::string_view second_secret_hash) override;
+  StoreStatus appendLine(std::string_view id, std::size_t index, std::string_view line) override;
+  StoreStatus truncate(std::string_view id, std::size_t length) override;
+  LoadedGame loadGame(std::string_view id) override;
+  bool healthy() override { return !failing_; }
+
+  // While failing, every call reports Failed and changes nothing.
+  void setFailing(bool failing) { failing_ = failing; }
+
+ private:
+  StoredGame* find(std::string_view id);
+
+  std::map<std::string, StoredGame, std::less<>> games_;
+  bool failing_ = false;
+};
+
+}  // namespace pelsor::server

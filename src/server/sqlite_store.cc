@@ -1,0 +1,226 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+namespace pelsor::server {
+namespace {
+
+// A lost lock waits this long for the other writer before failing.
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS games (
+  id TEXT PRIMARY KEY,
+  options TEXT NOT NULL,
+  first_secret_hash TEXT NOT NULL,
+  second_secret_hash TEXT
+);
+CREATE TABLE IF NOT EXISTS lines (
+  game TEXT NOT NULL REFERENCES games(id),
+  line_index INTEGER NOT NULL,
+  line TEXT NOT NULL,
+  PRIMARY KEY (game, line_index)
+) WITHOUT ROWID;
+)sql";
+
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+Statement prepare(sqlite3* database, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(database, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  return Statement(statement);
+}
+
+bool bindText(sqlite3_stmt* statement, int slot, std::string_view text) {
+  return sqlite3_bind_text64(statement, slot, text.data(), text.size(), SQLITE_TRANSIENT,
+                             SQLITE_UTF8) == SQLITE_OK;
+}
+
+bool bindIndex(sqlite3_stmt* statement, int slot, std::size_t index) {
+  return sqlite3_bind_int64(statement, slot, static_cast<sqlite3_int64>(index)) == SQLITE_OK;
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const int bytes = sqlite3_column_bytes(statement, column);
+  return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(bytes));
+}
+
+// Rolls back a transaction left open by an early return.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* database) : database_(database) {
+    begun_ = sqlite3_exec(database_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~Transaction() {
+    if (begun_) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool begun() const { return begun_; }
+  bool commit() {
+    if (sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    begun_ = false;
+    return true;
+  }
+
+ private:
+  sqlite3* database_;
+  bool begun_ = false;
+};
+
+// Whether the game exists: Ok, NotFound or Failed.
+StoreStatus gameExists(sqlite3* database, std::string_view id) {
+  const Statement query = prepare(database, "SELECT 1 FROM games WHERE id = ?1");
+  if (!query || !bindText(query.get(), 1, id)) return StoreStatus::Failed;
+  switch (sqlite3_step(query.get())) {
+    case SQLITE_ROW:
+      return StoreStatus::Ok;
+    case SQLITE_DONE:
+      return StoreStatus::NotFound;
+    default:
+      return StoreStatus::Failed;
+  }
+}
+
+}  // namespace
+
+OpenedStore SqliteStore::open(const std::string& path) {
+  sqlite3* database = nullptr;
+  const int opened =
+      sqlite3_open_v2(path.c_str(), &database,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (opened != SQLITE_OK) {
+    std::string error = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(opened);
+    sqlite3_close(database);
+    return {nullptr, error};
+  }
+  auto store = std::make_unique<SqliteStore>(Key{}, database);
+  sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
+  if (!store->execute("PRAGMA journal_mode = WAL") ||
+      !store->execute("PRAGMA synchronous = FULL") || !store->execute("PRAGMA foreign_keys = ON") ||
+      !store->execute(kSchema)) {
+    return {nullptr, sqlite3_errmsg(database)};
+  }
+  return {std::move(store), {}};
+}
+
+SqliteStore::~SqliteStore() { sqlite3_close(database_); }
+
+bool SqliteStore::execute(const char* sql) {
+  return sqlite3_exec(database_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+StoreStatus SqliteStore::createGame(std::string_view id, std::string_view options,
+                                    std::string_view first_secret_hash) {
+  const Statement insert =
+      prepare(database_, "INSERT INTO games (id, options, first_secret_hash) VALUES (?1, ?2, ?3)");
+  if (!insert || !bindText(insert.get(), 1, id) || !bindText(insert.get(), 2, options) ||
+      !bindText(insert.get(), 3, first_secret_hash)) {
+    return StoreStatus::Failed;
+  }
+  const int stepped = sqlite3_step(insert.get());
+  if (stepped == SQLITE_DONE) return StoreStatus::Ok;
+  if ((stepped & 0xff) == SQLITE_CONSTRAINT) return StoreStatus::Conflict;
+  return StoreStatus::Failed;
+}
+
+StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view second_secret_hash) {
+  Transaction transaction(database_);
+  if (!transaction.begun()) return StoreStatus::Failed;
+  const StoreStatus exists = gameExists(database_, id);
+  if (exists != StoreStatus::Ok) return exists;
+  const Statement update = prepare(
+      database_,
+      "UPDATE games SET second_secret_hash = ?2 WHERE id = ?1 AND second_secret_hash IS NULL");
+  if (!update || !bindText(update.get(), 1, id) || !bindText(update.get(), 2, second_secret_hash) ||
+      sqlite3_step(update.get()) != SQLITE_DONE) {
+    return StoreStatus::Failed;
+  }
+  const bool changed = sqlite3_changes(database_) == 1;
+  if (!transaction.commit()) return StoreStatus::Failed;
+  return changed ? StoreStatus::Ok : StoreStatus::Conflict;
+}
+
+StoreStatus SqliteStore::appendLine(std::string_view id, std::size_t index, std::string_view line) {
+  Transaction transaction(database_);
+  if (!transaction.begun()) return StoreStatus::Failed;
+  const StoreStatus exists = gameExists(database_, id);
+  if (exists != StoreStatus::Ok) return exists;
+  const Statement count = prepare(database_, "SELECT count(*) FROM lines WHERE game = ?1");
+  if (!count || !bindText(count.get(), 1, id) || sqlite3_step(count.get()) != SQLITE_ROW) {
+    return StoreStatus::Failed;
+  }
+  if (sqlite3_column_int64(count.get(), 0) != static_cast<sqlite3_int64>(index)) {
+    return StoreStatus::Conflict;
+  }
+  const Statement insert =
+      prepare(database_, "INSERT INTO lines (game, line_index, line) VALUES (?1, ?2, ?3)");
+  if (!insert || !bindText(insert.get(), 1, id) || !bindIndex(insert.get(), 2, index) ||
+      !bindText(insert.get(), 3, line) || sqlite3_step(insert.get()) != SQLITE_DONE) {
+    return StoreStatus::Failed;
+  }
+  return transaction.commit() ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+StoreStatus SqliteStore::truncate(std::string_view id, std::size_t length) {
+  Transaction transaction(database_);
+  if (!transaction.begun()) return StoreStatus::Failed;
+  const StoreStatus exists = gameExists(database_, id);
+  if (exists != StoreStatus::Ok) return exists;
+  const Statement remove =
+      prepare(database_, "DELETE FROM lines WHERE game = ?1 AND line_index >= ?2");
+  if (!remove || !bindText(remove.get(), 1, id) || !bindIndex(remove.get(), 2, length) ||
+      sqlite3_step(remove.get()) != SQLITE_DONE) {
+    return StoreStatus::Failed;
+  }
+  return transaction.commit() ? StoreStatus::Ok : StoreStatus::Failed;
+}
+
+LoadedGame SqliteStore::loadGame(std::string_view id) {
+  // One read transaction, so that the game and its lines agree.
+  if (!execute("BEGIN")) return {StoreStatus::Failed, {}};
+  LoadedGame loaded = [&]() -> LoadedGame {
+    const Statement game =
+        prepare(database_,
+                "SELECT options, first_secret_hash, second_secret_hash FROM games WHERE id = ?1");
+    if (!game || !bindText(game.get(), 1, id)) return {StoreStatus::Failed, {}};
+    const int stepped = sqlite3_step(game.get());
+    if (stepped == SQLITE_DONE) return {StoreStatus::NotFound, {}};
+    if (stepped != SQLITE_ROW) return {StoreStatus::Failed, {}};
+    StoredGame stored{
+        std::string(id), columnText(game.get(), 0), columnText(game.get(), 1), std::nullopt, {}};
+    if (sqlite3_column_type(game.get(), 2) != SQLITE_NULL) {
+      stored.second_secret_hash = columnText(game.get(), 2);
+    }
+    const Statement lines =
+        prepare(database_, "SELECT line FROM lines WHERE game = ?1 ORDER BY line_index");
+    if (!lines || !bindText(lines.get(), 1, id)) return {StoreStatus::Failed, {}};
+    int row = 0;
+    while ((row = sqlite3_step(lines.get())) == SQLITE_ROW) {
+      stored.lines.push_back(columnText(lines.get(), 0));
+    }
+    if (row != SQLITE_DONE) return {StoreStatus::Failed, {}};
+    return {StoreStatus::Ok, std::move(stored)};
+  }();
+  execute("COMMIT");
+  return loaded;
+}
+
+bool SqliteStore::healthy() {
+  const Statement query = prepare(database_, "SELECT 1 FROM games LIMIT 1");
+  if (!query) return false;
+  const int stepped = sqlite3_step(query.get());
+  return stepped == SQLITE_ROW || stepped == SQLITE_DONE;
+}
+
+}  // namespace pelsor::server
