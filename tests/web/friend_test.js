@@ -4,7 +4,8 @@
 // whose seat is to answer, each device's screen the golden transcript after
 // every line; a third device watches and cannot answer; an answer out of
 // turn is refused with a message and changes nothing; a device reloaded
-// mid-game is back where the game stands; the server killed mid-game and
+// mid-game is back where the game stands, its friend told it was away and
+// back; the server killed mid-game and
 // started again on the same database, both devices reconnect and play on
 // to the exact end; a move taken back once the friend agrees, refused when
 // not.
@@ -189,6 +190,17 @@ async function checkWholeGame(browser, problems, server, name, language) {
       await second.page.reload({ waitUntil: 'load' });
       await expectDevice(second, screenAfter(golden, at), `second, reloaded before line ${at + 1}`);
       assert.strictEqual(await seatText(second.page), pageTexts[language].youAreSecond, 'reloaded: the same seat');
+      // The friend was away while the page reloaded, and is back: said so.
+      await first.page.waitForFunction(
+        (away, back) => {
+          const heard = [...document.querySelectorAll('#announce > p')].map((line) => line.textContent);
+          return heard.lastIndexOf(back) > heard.lastIndexOf(away) && heard.includes(away);
+        },
+        {},
+        pageTexts[language].friendAway,
+        pageTexts[language].friendBack,
+      );
+      assert.strictEqual(await first.page.$eval('#friend-presence', (element) => element.textContent), '', 'back: not away');
       console.log(`${name}: reloaded at line ${at + 1}, back where the game stands`);
     }
     if (at === killAt) {
