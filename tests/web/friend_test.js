@@ -5,10 +5,10 @@
 // every line; a third device watches and cannot answer; an answer out of
 // turn is refused with a message and changes nothing; a device reloaded
 // mid-game is back where the game stands, its friend told it was away and
-// back; the server killed mid-game and
-// started again on the same database, both devices reconnect and play on
-// to the exact end; a move taken back once the friend agrees, refused when
-// not.
+// back; the server killed mid-game and started again on the same database,
+// both devices reconnect and play on to the exact end; a move taken back
+// once the friend agrees, refused when not; a whole game between Chromium
+// and Firefox, where Firefox is installed.
 //
 //   PELSOR_SERVER_PROGRAM=build/pelsor-server node friend_test.js BUILD_DIR DATA_DIR CHROMIUM
 
@@ -84,8 +84,12 @@ const turnOf = (page) => page.$eval('#friend', (panel) => panel.dataset.turn || 
 const messageOf = (page) => page.$eval('#friend-message', (element) => element.textContent);
 const heardOf = (page) => page.$$eval('#announce > p', (lines) => lines.map((line) => line.textContent));
 
+// Waits, where the page was watched from its start (not in Firefox), until
+// the game waits for an answer; then types the line and Enter.
 async function typeLine(page, line) {
-  await page.waitForFunction(() => window.gameWaits === true);
+  if (page.browser().process() === null || !/firefox/.test(page.browser().process().spawnfile)) {
+    await page.waitForFunction(() => window.gameWaits === true);
+  }
   await page.focus('.xterm-helper-textarea');
   if (line !== '') await page.keyboard.type(line);
   await page.keyboard.press('Enter');
@@ -253,6 +257,41 @@ async function checkTakeBack(browser, problems, server) {
   for (const device of devices) await device.context.close();
 }
 
+// A whole game between Chromium (the first seat) and Firefox (the second),
+// where Debian's Firefox is installed.
+async function checkFirefox(browser, problems, server) {
+  const firefoxProgram = ['/usr/bin/firefox-esr', '/usr/bin/firefox'].find((file) => fs.existsSync(file));
+  if (firefoxProgram === undefined) {
+    console.log('Firefox: skipped (Debian: firefox-esr)');
+    return;
+  }
+  const golden = await loadGolden(buildDir, dataDir, 'seed1');
+  const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-firefox-'));
+  const firefox = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: firefoxProgram,
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: { 'network.proxy.type': 0, 'app.update.enabled': false },
+  });
+  try {
+    const first = { ...(await openDevice(browser, problems, `${server.url()}?lang=ja`)), name: 'Chromium' };
+    const invite = await createGame(first, 'ja');
+    const page = await firefox.newPage();
+    page.on('pageerror', (error) => problems.push(`Firefox: page error: ${error.message}`));
+    await page.goto(invite, { waitUntil: 'load' });
+    const second = { page, rows: rowsOf(page), name: 'Firefox' };
+    await page.waitForFunction((text) => document.querySelector('#friend-seat').textContent === text, {}, pageTexts.ja.youAreSecond);
+    await playLines(golden, [first, second], 0, golden.lines.length);
+    console.log('seed1: Chromium and Firefox play one game, each showing the golden transcript');
+    await first.context.close();
+  } finally {
+    await firefox.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 runInChromium(testArguments, async (browser, problems) => {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-friend-'));
   const database = path.join(scratch, 'games.db');
@@ -280,6 +319,7 @@ runInChromium(testArguments, async (browser, problems) => {
     await checkWholeGame(browser, problems, server, 'refusals', 'ja');
     await checkWholeGame(browser, problems, server, 'en_draw', 'en');
     await checkTakeBack(browser, problems, server);
+    await checkFirefox(browser, problems, server);
   } finally {
     running.server.kill('SIGKILL');
     fs.rmSync(scratch, { recursive: true, force: true });
