@@ -854,6 +854,18 @@
     }
   }
 
+  // Back online, or the page shown again (a phone woken up): no need to
+  // wait for the next try.
+  function reconnectNow() {
+    const current = friend;
+    if (current === null || current.socket !== null || current.gone || document.visibilityState === 'hidden') return;
+    window.clearTimeout(current.retryTimer);
+    current.retryDelay = 500;
+    openSocket(current);
+  }
+  window.addEventListener('online', reconnectNow);
+  document.addEventListener('visibilitychange', reconnectNow);
+
   function send(current, frame) {
     if (current.socket === null || current.socket.readyState !== WebSocket.OPEN) return false;
     current.socket.send(JSON.stringify(frame));

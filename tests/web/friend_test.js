@@ -316,7 +316,7 @@ runInChromium(testArguments, async (browser, problems) => {
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
     assert.strictEqual(await page.$('#players option[value="friend"]'), null, 'no friend on the one-file page');
     await context.close();
-    await checkWholeGame(browser, problems, server, 'refusals', 'ja');
+    await checkWholeGame(browser, problems, server, 'second_wins', 'ja');
     await checkWholeGame(browser, problems, server, 'en_draw', 'en');
     await checkTakeBack(browser, problems, server);
     await checkFirefox(browser, problems, server);
