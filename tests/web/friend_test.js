@@ -3,7 +3,7 @@
 // build): golden games for two people typed a line at a time on the device
 // whose seat is to answer, each device's screen the golden transcript after
 // every line; a third device watches and cannot answer; an answer out of
-// turn is refused with a message and changes nothing; a device reloaded
+// turn, and a line too long, are refused with a message and change nothing; a device reloaded
 // mid-game is back where the game stands, its friend told it was away and
 // back; the server killed mid-game and started again on the same database,
 // both devices reconnect and play on to the exact end; a move taken back
@@ -149,8 +149,8 @@ async function playLines(golden, devices, from, to, during = async () => {}) {
   }
 }
 
-// An answer out of turn, and a watcher's, are refused, said, and change
-// nothing.
+// An answer out of turn, a watcher's, and a line too long for the server:
+// each refused with a message that is said, and nothing changed.
 async function checkRefusals(golden, at, devices, watcher, language) {
   const [first, second] = devices;
   const waiting = (await turnOf(first.page)) === 'mine' ? second : first;
@@ -170,6 +170,18 @@ async function checkRefusals(golden, at, devices, watcher, language) {
   for (const device of [...devices, watcher]) {
     await expectDevice(device, screenAfter(golden, at), `${device.name}: nothing changed by a refused answer`);
   }
+  // A line the server refuses (longer than 64 bytes) leaves the screen as
+  // the game stands, on the device that typed it too.
+  const mover = waiting === first ? second : first;
+  await typeLine(mover.page, '9'.repeat(65));
+  await mover.page.waitForFunction(
+    (text) => document.querySelector('#friend-message').textContent === text,
+    {},
+    pageTexts[language].refused,
+  );
+  for (const device of [...devices, watcher]) {
+    await expectDevice(device, screenAfter(golden, at), `${device.name}: nothing changed by a line refused`);
+  }
 }
 
 async function checkWholeGame(browser, problems, server, name, language) {
@@ -188,7 +200,7 @@ async function checkWholeGame(browser, problems, server, name, language) {
   await playLines(golden, all, 0, lines.length, async (at) => {
     if (at === 2) {
       await checkRefusals(golden, at, devices, watcher, language);
-      console.log(`${name}: an answer out of turn and a watcher's refused, said, nothing changed`);
+      console.log(`${name}: an answer out of turn, a watcher's and a line too long refused, said, nothing changed`);
     }
     if (at === reloadAt) {
       await second.page.reload({ waitUntil: 'load' });
