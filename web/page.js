@@ -879,6 +879,8 @@
         current.seat = frame.seat;
         if (typeof frame.secret === 'string') keepSeat(frame.game, frame.seat, frame.secret);
         current.firstFrame = null;
+        // The second seat's friend made the game: it has come before.
+        if (frame.seat === 'second') current.seenOther = true;
         showAddress(current.id);
         sayToFriend('', false);
         showFriend();
@@ -959,6 +961,7 @@
     }
     current.record.push(frame.line);
     current.open = frame.open;
+    if (frame.seat !== current.seat) current.seenOther = true;
     current.request = null;
     const ours = current.pending !== null && current.pending.index === frame.index;
     if (ours) current.pending = null;
@@ -1080,7 +1083,7 @@
     if (current.presence[other]) current.seenOther = true;
     if (before === null || before[other] === current.presence[other]) return;
     if (!current.presence[other]) announce(says.friendAway);
-    else announce(seenBefore ? says.friendBack : says.friendHere);
+    else announce(seenBefore ? says.friendBack : says.friendJoined);
   }
 
   // The panel: the seat, the invitation, whose turn, the friend's presence,
@@ -1104,7 +1107,8 @@
     let presence = '';
     if (current.presence !== null && (current.seat === 'first' || current.seat === 'second')) {
       const other = current.seat === 'first' ? 'second' : 'first';
-      if (!current.presence[other]) presence = current.seenOther ? says.friendAway : '';
+      if (current.presence[other]) presence = says.friendHere;
+      else presence = current.seenOther ? says.friendAway : says.friendNotYet;
     }
     friendView.presence.textContent = presence;
     const request = current.request;

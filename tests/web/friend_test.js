@@ -216,7 +216,8 @@ async function checkWholeGame(browser, problems, server, name, language) {
         pageTexts[language].friendAway,
         pageTexts[language].friendBack,
       );
-      assert.strictEqual(await first.page.$eval('#friend-presence', (element) => element.textContent), '', 'back: not away');
+      const presence = await first.page.$eval('#friend-presence', (element) => element.textContent);
+      assert.strictEqual(presence, pageTexts[language].friendHere, 'back: shown as here');
       console.log(`${name}: reloaded at line ${at + 1}, back where the game stands`);
     }
     if (at === killAt) {
