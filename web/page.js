@@ -890,6 +890,8 @@
         current.open = frame.open;
         current.request = null;
         takeRecord(current);
+        if (current.sayAfterRecord) announce(current.sayAfterRecord);
+        current.sayAfterRecord = null;
         showFriend();
         break;
       case 'answer':
@@ -906,7 +908,10 @@
         break;
       case 'take-back-reply':
         current.request = null;
-        sayToFriend(frame.accept ? says.takeBackAgreed : says.takeBackRefused);
+        // Agreed, the record that follows replaces the game, and what was
+        // said before it: said again then.
+        sayToFriend(frame.accept ? says.takeBackAgreed : says.takeBackRefused, !frame.accept);
+        current.sayAfterRecord = frame.accept ? says.takeBackAgreed : null;
         showFriend();
         break;
       case 'error':

@@ -261,6 +261,11 @@ async function checkTakeBack(browser, problems, server) {
     await other.page.click(button);
     const said = accept ? pageTexts.ja.takeBackAgreed : pageTexts.ja.takeBackRefused;
     await mover.page.waitForFunction((text) => document.querySelector('#friend-message').textContent === text, {}, said);
+    await mover.page.waitForFunction(
+      (text) => [...document.querySelectorAll('#announce > p')].some((line) => line.textContent === text),
+      {},
+      said,
+    );
   }
   // The last move went (seed1 has no question of which one there), and
   // the game goes on from there as the golden one.
