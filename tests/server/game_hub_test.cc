@@ -1,0 +1,319 @@
+#include "server/game_hub.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server/memory_store.h"
+#include "server/secrets.h"
+#include "test_data.h"
+
+namespace pelsor::server {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr ConnectionId kFirst = 1;
+constexpr ConnectionId kSecond = 2;
+constexpr ConnectionId kWatcher = 3;
+constexpr ConnectionId kStranger = 4;
+
+std::vector<std::string> goldenLines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream stream(pelsor::testing::readDataFile(name + ".in"));
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// The frames sent to one connection, parsed.
+std::vector<Json> framesTo(const std::vector<Outgoing>& out, ConnectionId to) {
+  std::vector<Json> frames;
+  for (const Outgoing& outgoing : out) {
+    if (outgoing.to == to) frames.push_back(Json::parse(outgoing.frame, nullptr, false));
+  }
+  return frames;
+}
+
+// The one frame of `type` sent to `to`; null where there is none.
+Json frameTo(const std::vector<Outgoing>& out, ConnectionId to, const std::string& type) {
+  Json found;
+  for (const Json& frame : framesTo(out, to)) {
+    if (frame["type"] == type) {
+      EXPECT_TRUE(found.is_null()) << "two " << type << " frames";
+      found = frame;
+    }
+  }
+  return found;
+}
+
+std::string errorCodeTo(const std::vector<Outgoing>& out, ConnectionId to) {
+  const Json error = frameTo(out, to, "error");
+  EXPECT_EQ(out.size(), 1u) << "a refusal goes to its sender alone";
+  return error.is_null() ? "(no error)" : error["code"].get<std::string>();
+}
+
+class ServerHubTest : public ::testing::Test {
+ protected:
+  // kFirst creates a game, kSecond joins it and kWatcher watches.
+  void startGame() {
+    const std::vector<Outgoing> created = hub_.handle(kFirst, CreateMessage{"{}"});
+    const Json seat = frameTo(created, kFirst, "seat");
+    game_ = seat["game"];
+    first_secret_ = seat["secret"];
+    const Json joined = frameTo(hub_.handle(kSecond, JoinMessage{game_}), kSecond, "seat");
+    second_secret_ = joined["secret"];
+    hub_.handle(kWatcher, JoinMessage{game_});
+  }
+
+  std::vector<Outgoing> answer(ConnectionId from, std::size_t index, const std::string& line) {
+    return hub_.handle(from, AnswerMessage{index, line});
+  }
+
+  // Answers each line from whichever seat the game waits for; stops at the
+  // end of the game. The record's length.
+  std::size_t play(const std::vector<std::string>& lines) {
+    std::size_t index = store_.loadGame(game_).game.lines.size();
+    Json open = {{"question", "seed"}, {"seat", "first"}};
+    for (const std::string& line : lines) {
+      if (open["question"] == "over") break;
+      const ConnectionId from = open["seat"] == "first" ? kFirst : kSecond;
+      const Json answered = frameTo(answer(from, index, line), kWatcher, "answer");
+      EXPECT_FALSE(answered.is_null()) << "line " << index << " '" << line << "'";
+      if (answered.is_null()) break;
+      open = answered["open"];
+      ++index;
+    }
+    return index;
+  }
+
+  MemoryStore store_;
+  GameHub hub_{store_};
+  std::string game_;
+  std::string first_secret_;
+  std::string second_secret_;
+};
+
+TEST_F(ServerHubTest, CreateJoinAndWatch) {
+  const std::vector<Outgoing> created = hub_.handle(kFirst, CreateMessage{"{}"});
+  const Json seat = frameTo(created, kFirst, "seat");
+  ASSERT_FALSE(seat.is_null());
+  EXPECT_EQ(seat["seat"], "first");
+  EXPECT_TRUE(isToken(seat["game"].get<std::string>()));
+  EXPECT_TRUE(isToken(seat["secret"].get<std::string>()));
+  EXPECT_EQ(frameTo(created, kFirst, "record"),
+            (Json{{"type", "record"},
+                  {"game", seat["game"]},
+                  {"lines", Json::array()},
+                  {"open", {{"question", "seed"}, {"seat", "first"}}}}));
+  EXPECT_EQ(frameTo(created, kFirst, "presence"),
+            (Json{{"type", "presence"}, {"first", true}, {"second", false}}));
+  const std::string game = seat["game"];
+  // The database holds the secret's hash only.
+  EXPECT_EQ(store_.loadGame(game).game.first_secret_hash,
+            sha256Hex(seat["secret"].get<std::string>()));
+
+  const std::vector<Outgoing> joined = hub_.handle(kSecond, JoinMessage{game});
+  const Json second = frameTo(joined, kSecond, "seat");
+  EXPECT_EQ(second["seat"], "second");
+  EXPECT_NE(second["secret"], seat["secret"]);
+  for (const ConnectionId device : {kFirst, kSecond}) {
+    EXPECT_EQ(frameTo(joined, device, "presence")["second"], true);
+  }
+  const std::vector<Outgoing> watched = hub_.handle(kWatcher, JoinMessage{game});
+  const Json watcher = frameTo(watched, kWatcher, "seat");
+  EXPECT_EQ(watcher["seat"], "watcher");
+  EXPECT_FALSE(watcher.contains("secret"));
+  EXPECT_FALSE(frameTo(watched, kWatcher, "record").is_null());
+
+  for (const std::string& unknown :
+       {std::string("ffffffffffffffffffffffffffffffff"), std::string("nope"), std::string()}) {
+    EXPECT_EQ(errorCodeTo(hub_.handle(kStranger, JoinMessage{unknown}), kStranger), "unknown-game");
+  }
+}
+
+TEST_F(ServerHubTest, ResumeTakesOnlyTheRightSecret) {
+  startGame();
+  hub_.handle(kFirst, AnswerMessage{0, "1"});
+  // The first seat's device goes away: the others see it gone.
+  const std::vector<Outgoing> left = hub_.disconnect(kFirst);
+  EXPECT_EQ(frameTo(left, kSecond, "presence")["first"], false);
+  struct Case {
+    Player seat;
+    std::string secret;
+    std::string game;
+    const char* error;  // none: resumed
+  };
+  const Case cases[] = {
+      {Player::First, "ffffffffffffffffffffffffffffffff", game_, "bad-secret"},
+      {Player::First, second_secret_, game_, "bad-secret"},
+      {Player::First, "", game_, "bad-secret"},
+      {Player::Second, first_secret_, game_, "bad-secret"},
+      {Player::First, first_secret_, "ffffffffffffffffffffffffffffffff", "unknown-game"},
+      {Player::First, first_secret_, game_, nullptr},
+  };
+  for (const Case& test : cases) {
+    const std::vector<Outgoing> out =
+        hub_.handle(kStranger, ResumeMessage{test.game, test.seat, test.secret});
+    if (test.error) {
+      EXPECT_EQ(errorCodeTo(out, kStranger), test.error) << test.secret;
+      continue;
+    }
+    EXPECT_EQ(frameTo(out, kStranger, "seat")["secret"], first_secret_);
+    EXPECT_EQ(frameTo(out, kStranger, "record")["lines"], Json::array({"1"}));
+    EXPECT_EQ(frameTo(out, kSecond, "presence")["first"], true);
+  }
+  // The resumed device answers for the first seat.
+  EXPECT_FALSE(frameTo(answer(kStranger, 1, "x"), kSecond, "answer").is_null());
+
+  // A seat nobody has joined yet cannot be resumed.
+  const std::string lone = frameTo(hub_.handle(10, CreateMessage{"{}"}), 10, "seat")["game"];
+  EXPECT_EQ(errorCodeTo(hub_.handle(11, ResumeMessage{lone, Player::Second, "x"}), 11),
+            "seat-taken");
+}
+
+TEST_F(ServerHubTest, AnswersAreCheckedAgainstTheSeatTheIndexAndTheLine) {
+  startGame();
+  struct Case {
+    ConnectionId from;
+    std::size_t index;
+    std::string line;
+    const char* error;  // none: stored
+  };
+  const Case cases[] = {
+      {kStranger, 0, "1", "no-seat"},
+      {kWatcher, 0, "1", "no-seat"},
+      {kSecond, 0, "1", "not-your-turn"},
+      {kFirst, 1, "1", "stale"},
+      {kFirst, 0, std::string(65, '1'), "bad-line"},
+      {kFirst, 0, "1\n2", "bad-line"},
+      {kFirst, 0, "abc", nullptr},  // stored: the seed is asked again
+      {kFirst, 0, "1", "stale"},
+      {kFirst, 1, "1", nullptr},
+      {kFirst, 2, "99999", nullptr},  // refused by the game, First again
+      {kSecond, 3, "1", "not-your-turn"},
+  };
+  for (const Case& test : cases) {
+    const std::vector<Outgoing> out = answer(test.from, test.index, test.line);
+    if (test.error) {
+      EXPECT_EQ(errorCodeTo(out, test.from), test.error) << test.line;
+      continue;
+    }
+    for (const ConnectionId device : {kFirst, kSecond, kWatcher}) {
+      const Json answered = frameTo(out, device, "answer");
+      EXPECT_EQ(answered["index"], test.index);
+      EXPECT_EQ(answered["line"], test.line);
+      EXPECT_EQ(answered["seat"], "first");
+    }
+  }
+  EXPECT_EQ(store_.loadGame(game_).game.lines, (std::vector<std::string>{"abc", "1", "99999"}));
+}
+
+TEST_F(ServerHubTest, AGameIsPlayedToItsEnd) {
+  startGame();
+  std::vector<std::string> lines = goldenLines("seed1");
+  const std::size_t length = play(lines);
+  const StoredGame stored = store_.loadGame(game_).game;
+  EXPECT_EQ(stored.lines.size(), length);
+  EXPECT_EQ(replayRecord(stored.lines).open.question, OpenQuestion::Over);
+  EXPECT_EQ(errorCodeTo(answer(kFirst, length, "1"), kFirst), "game-over");
+  EXPECT_EQ(errorCodeTo(answer(kSecond, length, "1"), kSecond), "game-over");
+  EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, TakeBackMessage{length}), kFirst),
+            "nothing-to-take-back");
+}
+
+TEST_F(ServerHubTest, ALineMayNotRunOnIntoTheOtherSeatsQuestion) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  answer(kFirst, 0, lines[0]);
+  // First's move and then Second's, in one line.
+  EXPECT_EQ(errorCodeTo(answer(kFirst, 1, lines[1] + " " + lines[2]), kFirst), "not-your-turn");
+  EXPECT_EQ(store_.loadGame(game_).game.lines.size(), 1u);
+}
+
+TEST_F(ServerHubTest, TakeBackAgreedRefusedAndWithdrawn) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  play({lines[0], lines[1], "x", lines[2], lines[3]});
+  // Seed, First's move, Second's slip and move, First's move: First's last
+  // move began at line 4, Second's at 2.
+  EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, TakeBackMessage{4}), kFirst), "stale");
+  EXPECT_EQ(errorCodeTo(hub_.handle(kWatcher, TakeBackMessage{5}), kWatcher), "no-seat");
+  EXPECT_EQ(errorCodeTo(hub_.handle(kSecond, TakeBackReplyMessage{true}), kSecond), "no-request");
+
+  std::vector<Outgoing> asked = hub_.handle(kSecond, TakeBackMessage{5});
+  for (const ConnectionId device : {kFirst, kSecond, kWatcher}) {
+    EXPECT_EQ(frameTo(asked, device, "take-back"),
+              (Json{{"type", "take-back"}, {"by", "second"}, {"to", 2}}));
+  }
+  EXPECT_EQ(errorCodeTo(hub_.handle(kSecond, TakeBackReplyMessage{true}), kSecond), "no-request")
+      << "the asker does not answer its own request";
+  const std::vector<Outgoing> refused = hub_.handle(kFirst, TakeBackReplyMessage{false});
+  EXPECT_EQ(frameTo(refused, kWatcher, "take-back-reply")["accept"], false);
+  EXPECT_EQ(store_.loadGame(game_).game.lines.size(), 5u);
+  EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, TakeBackReplyMessage{true}), kFirst), "no-request");
+
+  // A new answer withdraws the request.
+  hub_.handle(kFirst, TakeBackMessage{5});
+  answer(kSecond, 5, "x");
+  EXPECT_EQ(errorCodeTo(hub_.handle(kSecond, TakeBackReplyMessage{true}), kSecond), "no-request");
+
+  // Agreed: the record goes back to the start of First's last move, on
+  // every device.
+  hub_.handle(kFirst, TakeBackMessage{6});
+  const std::vector<Outgoing> agreed = hub_.handle(kSecond, TakeBackReplyMessage{true});
+  for (const ConnectionId device : {kFirst, kSecond, kWatcher}) {
+    EXPECT_EQ(frameTo(agreed, device, "take-back-reply")["accept"], true);
+    const Json record = frameTo(agreed, device, "record");
+    EXPECT_EQ(record["lines"], Json::array({lines[0], lines[1], "x", lines[2]}));
+    EXPECT_EQ(record["open"], (Json{{"question", "move"}, {"seat", "first"}}));
+  }
+  EXPECT_EQ(store_.loadGame(game_).game.lines.size(), 4u);
+  EXPECT_FALSE(frameTo(answer(kFirst, 4, lines[3]), kSecond, "answer").is_null());
+}
+
+TEST_F(ServerHubTest, NothingToTakeBackBeforeTheFirstMove) {
+  startGame();
+  EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, TakeBackMessage{0}), kFirst), "nothing-to-take-back");
+  answer(kFirst, 0, goldenLines("seed1")[0]);
+  EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, TakeBackMessage{1}), kFirst), "nothing-to-take-back");
+  EXPECT_EQ(errorCodeTo(hub_.handle(kSecond, TakeBackMessage{1}), kSecond), "nothing-to-take-back");
+}
+
+TEST_F(ServerHubTest, AFailingStoreRefusesAndChangesNothing) {
+  startGame();
+  answer(kFirst, 0, "1");
+  store_.setFailing(true);
+  EXPECT_EQ(errorCodeTo(answer(kFirst, 1, "2"), kFirst), "unavailable");
+  EXPECT_EQ(errorCodeTo(hub_.handle(kStranger, CreateMessage{"{}"}), kStranger), "unavailable");
+  store_.setFailing(false);
+  EXPECT_FALSE(frameTo(answer(kFirst, 1, "x"), kFirst, "answer").is_null())
+      << "the index the failed answer had is still the one to use";
+}
+
+TEST_F(ServerHubTest, AGameLeftByEveryoneIsLoadedAgainFromTheStore) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  const std::size_t length = play({lines[0], lines[1], lines[2]});
+  for (const ConnectionId device : {kFirst, kSecond, kWatcher}) hub_.disconnect(device);
+  EXPECT_EQ(hub_.gamesHeld(), 0u);
+  const std::vector<Outgoing> resumed =
+      hub_.handle(kSecond, ResumeMessage{game_, Player::Second, second_secret_});
+  const Json record = frameTo(resumed, kSecond, "record");
+  EXPECT_EQ(record["lines"], Json::array({lines[0], lines[1], lines[2]}));
+  EXPECT_EQ(record["open"], (Json{{"question", "move"}, {"seat", "first"}}));
+  EXPECT_EQ(frameTo(resumed, kSecond, "presence"),
+            (Json{{"type", "presence"}, {"first", false}, {"second", true}}));
+  EXPECT_EQ(length, 3u);
+}
+
+TEST_F(ServerHubTest, PingGetsPongAndBadFramesGetBadFrame) {
+  EXPECT_EQ(frameTo(hub_.handle(kStranger, PingMessage{}), kStranger, "pong"),
+            (Json{{"type", "pong"}}));
+  EXPECT_EQ(errorCodeTo(hub_.refuse(kStranger, ErrorCode::BadFrame), kStranger), "bad-frame");
+}
+
+}  // namespace
+}  // namespace pelsor::server

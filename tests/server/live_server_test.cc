@@ -1,0 +1,391 @@
+// The built pelsor-server, started on a free port with a scratch database
+// and site, spoken to over the loopback as a page would.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "server/web_socket_client.h"
+#include "test_data.h"
+
+namespace pelsor::server {
+namespace {
+
+using Json = nlohmann::json;
+using testing::WebSocketClient;
+namespace fs = std::filesystem;
+
+std::vector<std::string> goldenLines(const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream stream(pelsor::testing::readDataFile(name + ".in"));
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A scratch folder per test: the site, a file beside it that must never be
+// served, and the database.
+class Scratch {
+ public:
+  Scratch() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::path(PELSOR_SCRATCH_DIR) / (std::string("live.") + test->name());
+    fs::remove_all(root_);
+    fs::create_directories(site() / "icons");
+    std::ofstream(site() / "index.html") << "<!doctype html><title>pelsor</title>\n";
+    std::ofstream(site() / "page.js") << "void 0;\n";
+    std::ofstream(site() / "manifest.webmanifest") << "{}\n";
+    std::ofstream(root_ / "secret.txt") << "never served\n";
+    fs::create_symlink(root_ / "secret.txt", site() / "link.txt");
+  }
+  ~Scratch() { fs::remove_all(root_); }
+
+  fs::path site() const { return root_ / "site"; }
+  fs::path database() const { return root_ / "games.sqlite3"; }
+  fs::path log() const { return root_ / "server.log"; }
+
+ private:
+  fs::path root_;
+};
+
+// The server as a child process, its standard error in a file.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const Scratch& scratch) : log_(scratch.log()) {
+    const std::size_t log_start = readFile(log_).size();
+    const std::vector<std::string> arguments{PELSOR_SERVER_BINARY, "--listen=127.0.0.1:0",
+                                             "--site=" + scratch.site().string(),
+                                             "--database=" + scratch.database().string()};
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      dup2(log, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
+    while (std::chrono::steady_clock::now() < deadline) {
+      // The log goes on from earlier runs on the same scratch folder.
+      const std::string text = readFile(log_).substr(std::min(log_start, readFile(log_).size()));
+      std::smatch match;
+      if (std::regex_search(text, match, listening)) {
+        port_ = static_cast<std::uint16_t>(std::stoi(match[1]));
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~ServerProcess() { stop(SIGTERM); }
+
+  std::uint16_t port() const { return port_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // Sends the signal and waits; the exit status, or -1 for a signal.
+  int stop(int signal) {
+    if (pid_ <= 0) return -1;
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// Two devices in one game, each seated.
+struct Table {
+  WebSocketClient first;
+  WebSocketClient second;
+  std::string game;
+  std::string first_secret;
+  std::string second_secret;
+  std::size_t length = 0;
+  Json open = {{"question", "seed"}, {"seat", "first"}};
+};
+
+void seat(Table& table, const ServerProcess& server) {
+  ASSERT_EQ(table.first.connect(server.port(), server.origin()), 101);
+  ASSERT_EQ(table.second.connect(server.port(), server.origin()), 101);
+  table.first.send({{"type", "create"}, {"options", Json::object()}});
+  const auto seat = table.first.receiveType("seat");
+  ASSERT_TRUE(seat);
+  table.game = (*seat)["game"];
+  table.first_secret = (*seat)["secret"];
+  table.second.send({{"type", "join"}, {"game", table.game}});
+  const auto second = table.second.receiveType("seat");
+  ASSERT_TRUE(second);
+  table.second_secret = (*second)["secret"];
+  // The first device hears the second seat arrive.
+  for (;;) {
+    const auto presence = table.first.receiveType("presence");
+    ASSERT_TRUE(presence);
+    if ((*presence)["second"] == true) break;
+  }
+}
+
+// Plays lines from whichever seat is to answer, checking that both devices
+// hear each answer.
+void play(Table& table, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (table.open["question"] == "over") return;
+    const bool first = table.open["seat"] == "first";
+    WebSocketClient& mover = first ? table.first : table.second;
+    WebSocketClient& other = first ? table.second : table.first;
+    mover.send({{"type", "answer"}, {"index", table.length}, {"line", line}});
+    const auto mine = mover.receiveType("answer");
+    const auto theirs = other.receiveType("answer");
+    ASSERT_TRUE(mine && theirs) << line;
+    EXPECT_EQ(*mine, *theirs);
+    EXPECT_EQ((*mine)["index"], table.length);
+    table.open = (*mine)["open"];
+    ++table.length;
+  }
+}
+
+// The record as a freshly resumed device receives it.
+Json recordSeenBy(const ServerProcess& server, const std::string& game, const std::string& seat,
+                  const std::string& secret) {
+  WebSocketClient device;
+  EXPECT_EQ(device.connect(server.port(), server.origin()), 101);
+  device.send({{"type", "resume"}, {"game", game}, {"seat", seat}, {"secret", secret}});
+  const auto record = device.receiveType("record");
+  return record ? *record : Json();
+}
+
+TEST(ServerLiveTest, TwoDevicesPlayAGameAndTheSiteIsServed) {
+  Scratch scratch;
+  ServerProcess server(scratch);
+  ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+
+  struct Request {
+    std::string target;
+    int status;
+    std::string content_type;
+  };
+  const Request requests[] = {
+      {"/health", 200, "text/plain; charset=utf-8"},
+      {"/api/about", 200, "application/json"},
+      {"/", 200, "text/html; charset=utf-8"},
+      {"/?game=0123456789abcdef0123456789abcdef&lang=en", 200, "text/html; charset=utf-8"},
+      {"/page.js", 200, "text/javascript; charset=utf-8"},
+      {"/manifest.webmanifest", 200, "application/manifest+json"},
+      {"/missing.png", 404, ""},
+      {"/icons", 404, ""},
+  };
+  for (const Request& request : requests) {
+    const testing::HttpReply reply = testing::httpGet(server.port(), request.target);
+    EXPECT_EQ(reply.status, request.status) << request.target;
+    if (!request.content_type.empty()) {
+      EXPECT_EQ(reply.content_type, request.content_type) << request.target;
+    }
+  }
+  EXPECT_EQ(testing::httpGet(server.port(), "/health").body, "ok");
+  EXPECT_EQ(Json::parse(testing::httpGet(server.port(), "/api/about").body),
+            (Json{{"server", "pelsor-server"}, {"version", PELSOR_VERSION}, {"protocol", 1}}));
+  EXPECT_EQ(testing::httpGet(server.port(), "/", "HEAD").status, 200);
+  EXPECT_EQ(testing::httpGet(server.port(), "/", "POST").status, 405);
+
+  Table table;
+  seat(table, server);
+  play(table, goldenLines("seed1"));
+  EXPECT_EQ(table.open, (Json{{"question", "over"}}));
+  table.first.send({{"type", "answer"}, {"index", table.length}, {"line", "1"}});
+  EXPECT_EQ((*table.first.receiveType("error"))["code"], "game-over");
+  EXPECT_NE(readFile(scratch.log()).find("game " + table.game + " over"), std::string::npos);
+  EXPECT_EQ(readFile(scratch.log()).find(table.first_secret), std::string::npos)
+      << "a secret in the log";
+}
+
+TEST(ServerLiveTest, BadInputsChangeNothing) {
+  Scratch scratch;
+  ServerProcess server(scratch);
+  ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+  Table table;
+  seat(table, server);
+  const std::vector<std::string> lines = goldenLines("seed1");
+  play(table, {lines[0], lines[1], lines[2]});
+  const Json before = recordSeenBy(server, table.game, "first", table.first_secret);
+  EXPECT_EQ(testing::upgradeStatus(server.port(), server.origin()), 101);
+
+  // Refused upgrades.
+  const std::vector<std::string> origins{
+      "", "http://evil.invalid", "https://127.0.0.1:1",
+      "http://127.0.0.1:" + std::to_string(server.port()) + ".evil.invalid"};
+  for (const std::string& origin : origins) {
+    EXPECT_EQ(testing::upgradeStatus(server.port(), origin), 403) << origin;
+  }
+
+  // Frames refused with an error, the connection kept.
+  struct Refusal {
+    std::string frame;
+    bool binary;
+    std::string code;
+  };
+  const Refusal refusals[] = {
+      {"not json", false, "bad-frame"},
+      {R"({"type":"ping"})", true, "bad-frame"},
+      {R"({"type":"answer","index":"3"})", false, "bad-frame"},
+      {R"({"type":"join","game":"ffffffffffffffffffffffffffffffff"})", false, "unknown-game"},
+      {R"({"type":"resume","game":")" + table.game + R"(","seat":"first","secret":")" +
+           table.second_secret + R"("})",
+       false, "bad-secret"},
+      {R"({"type":"answer","index":3,"line":"1"})", false, "no-seat"},
+  };
+  WebSocketClient raw;
+  ASSERT_EQ(raw.connect(server.port(), server.origin()), 101);
+  for (const Refusal& refusal : refusals) {
+    ASSERT_TRUE(refusal.binary ? raw.sendBinary(refusal.frame) : raw.sendText(refusal.frame));
+    const auto error = raw.receive();
+    ASSERT_TRUE(error) << refusal.frame;
+    EXPECT_EQ((*error)["type"], "error") << refusal.frame;
+    EXPECT_EQ((*error)["code"], refusal.code) << refusal.frame;
+  }
+  // Seated devices out of turn and with a stale index.
+  table.second.send({{"type", "answer"}, {"index", table.length}, {"line", "1"}});
+  EXPECT_EQ((*table.second.receiveType("error"))["code"], "not-your-turn");
+  table.first.send({{"type", "answer"}, {"index", 0}, {"line", "1"}});
+  EXPECT_EQ((*table.first.receiveType("error"))["code"], "stale");
+
+  // Closed: a frame over the limit, and a flood.
+  WebSocketClient too_big;
+  ASSERT_EQ(too_big.connect(server.port(), server.origin()), 101);
+  too_big.sendText(R"({"type":"ping","pad":")" + std::string(5000, 'x') + "\"}");
+  EXPECT_FALSE(too_big.receive());
+  EXPECT_EQ(too_big.closeCode(), 1009);
+  WebSocketClient flood;
+  ASSERT_EQ(flood.connect(server.port(), server.origin()), 101);
+  for (int i = 0; i < 200; ++i) {
+    if (!flood.sendText(R"({"type":"ping"})")) break;
+  }
+  while (flood.receive()) {
+  }
+  EXPECT_EQ(flood.closeCode(), 1008);
+
+  // Paths out of the site, in every spelling.
+  struct Path {
+    std::string target;
+    int status;
+  };
+  const Path paths[] = {
+      {"/../secret.txt", 400},
+      {"/%2e%2e/secret.txt", 400},
+      {"/%2E%2E%2Fsecret.txt", 400},
+      {"/icons/../../secret.txt", 400},
+      {"/link.txt", 404},
+      {"/index.html%00.png", 400},
+      {"/..%5csecret.txt", 400},
+      {"/%zz", 400},
+      {"secret.txt", 400},
+  };
+  for (const Path& path : paths) {
+    const testing::HttpReply reply = testing::httpGet(server.port(), path.target);
+    EXPECT_EQ(reply.status, path.status) << path.target;
+    EXPECT_EQ(reply.body.find("never served"), std::string::npos) << path.target;
+  }
+
+  EXPECT_EQ(recordSeenBy(server, table.game, "first", table.first_secret), before);
+  EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 200);
+}
+
+TEST(ServerLiveTest, AKilledServerKeepsEveryAcknowledgedLine) {
+  Scratch scratch;
+  const std::vector<std::string> lines = goldenLines("seed1");
+  Table table;
+  {
+    ServerProcess server(scratch);
+    ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+    seat(table, server);
+    play(table, std::vector<std::string>(lines.begin(), lines.begin() + 6));
+    EXPECT_EQ(server.stop(SIGKILL), -1);
+  }
+  ServerProcess restarted(scratch);
+  ASSERT_NE(restarted.port(), 0) << readFile(scratch.log());
+  const Json record = recordSeenBy(restarted, table.game, "second", table.second_secret);
+  EXPECT_EQ(record["lines"], Json(std::vector<std::string>(lines.begin(), lines.begin() + 6)));
+  EXPECT_EQ(record["open"], table.open);
+
+  Table resumed;
+  resumed.game = table.game;
+  resumed.length = table.length;
+  resumed.open = table.open;
+  ASSERT_EQ(resumed.first.connect(restarted.port(), restarted.origin()), 101);
+  ASSERT_EQ(resumed.second.connect(restarted.port(), restarted.origin()), 101);
+  resumed.first.send({{"type", "resume"},
+                      {"game", table.game},
+                      {"seat", "first"},
+                      {"secret", table.first_secret}});
+  resumed.second.send({{"type", "resume"},
+                       {"game", table.game},
+                       {"seat", "second"},
+                       {"secret", table.second_secret}});
+  ASSERT_TRUE(resumed.first.receiveType("record"));
+  ASSERT_TRUE(resumed.second.receiveType("record"));
+  play(resumed, std::vector<std::string>(lines.begin() + 6, lines.end()));
+  EXPECT_EQ(resumed.open, (Json{{"question", "over"}}));
+  EXPECT_EQ(restarted.stop(SIGTERM), 0);
+}
+
+TEST(ServerCommandLineTest, OptionsHelpVersionAndFailures) {
+  using pelsor::testing::runProgram;
+  const auto timeout = std::chrono::seconds(30);
+  const auto version = runProgram({PELSOR_SERVER_BINARY, "--version"}, "", timeout);
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out, "pelsor-server " PELSOR_VERSION "\n");
+  const auto help = runProgram({PELSOR_SERVER_BINARY, "--help"}, "", timeout);
+  EXPECT_EQ(help.exit_status, 0);
+  for (const char* option :
+       {"--listen=", "--site=", "--database=", "--origin=", "--help", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, 2, "unknown option"},
+      {{"--listen"}, 2, "needs a value"},
+      {{"--database="}, 2, "needs a value"},
+      {{"--listen=nowhere"}, 2, "HOST:PORT"},
+      {{"--listen=127.0.0.1:99999"}, 2, "HOST:PORT"},
+      {{"--listen=127.0.0.1:0", "--site=/", "--database=/nonexistent/dir/x.sqlite3"},
+       1,
+       "cannot open the database"},
+  };
+  for (const Case& test : cases) {
+    pelsor::testing::Command command{PELSOR_SERVER_BINARY};
+    command.insert(command.end(), test.arguments.begin(), test.arguments.end());
+    const auto result = runProgram(command, "", timeout);
+    EXPECT_EQ(result.exit_status, test.exit_status) << test.arguments[0];
+    EXPECT_NE(result.err.find(test.says), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace pelsor::server
