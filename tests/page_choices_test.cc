@@ -1,5 +1,6 @@
 // The web page offers what the command line takes: its choices of players
-// and levels, and its languages, are checked against the program's lists.
+// and levels, and its languages, are checked against the program's lists
+// (besides the page's own choice of a friend on another device).
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ TEST(PageChoicesTest, ThePageOffersEveryLevelSeatAndLanguage) {
   std::set<std::string> levels;
   for (const LevelEntry& level : kLevels) levels.insert(std::string(level.name));
   EXPECT_EQ(choicesOf(page, "level"), levels);
-  std::set<std::string> players{"two"};  // no computer
+  // Two people at one device, and a friend on another device (offered
+  // only where pelsor-server serves the page): no computer in either.
+  std::set<std::string> players{"two", "friend"};
   for (const SeatEntry& seat : kSeats) players.insert(std::string(seat.name));
   EXPECT_EQ(choicesOf(page, "players"), players);
 

@@ -36,10 +36,15 @@ function replaceOnce(text, from, to) {
 }
 
 // The page's policy also lets its own files in: the script that registers
-// the worker, the worker, the manifest and the icons. Inline scripts stay
-// allowed by hash alone.
+// the worker, the worker, the manifest and the icons; and connections to
+// its own origin, where pelsor-server (if it serves the site) plays a
+// friend. Inline scripts stay allowed by hash alone.
 let index = replaceOnce(page, 'script-src ', "script-src 'self' ");
-index = replaceOnce(index, "style-src 'unsafe-inline'", "style-src 'unsafe-inline'; manifest-src 'self'; worker-src 'self'; img-src 'self'");
+index = replaceOnce(
+  index,
+  "style-src 'unsafe-inline'",
+  "style-src 'unsafe-inline'; manifest-src 'self'; worker-src 'self'; img-src 'self'; connect-src 'self'",
+);
 index = replaceOnce(
   index,
   '</head>',

@@ -187,12 +187,19 @@
     if (offered(setup.players, saved.players)) setup.players.value = saved.players;
     if (offered(setup.level, saved.level)) setup.level.value = saved.level;
     setup.hint.checked = saved.hint === true;
-    setup.level.disabled = setup.players.value === 'two';
+    setup.level.disabled = !computerChosen();
   }
 
+  const computerChosen = () => setup.players.value === 'first' || setup.players.value === 'second';
+
   function saveSetup(event) {
-    setup.level.disabled = setup.players.value === 'two';
+    setup.level.disabled = !computerChosen();
     storage.set(kSetupKey, { players: setup.players.value, level: setup.level.value, hint: setup.hint.checked });
+    // A friend game is the server's: nothing here changes it.
+    if (game !== null && game.friend) {
+      showSetupNote();
+      return;
+    }
     const undecided = game !== null && !game.over && !game.replaying && boardView.game.result === null;
     if (undecided && !game.moved) {
       // Until a move is made, the choice is the game's about to start.
@@ -213,19 +220,28 @@
   const setupNote = byId('setup-note');
   function showSetupNote() {
     const asPlayed = (args) => args.filter((arg) => !arg.startsWith('--lang=')).sort().join(' ');
-    const waiting = game !== null && !game.over && asPlayed(game.args) !== asPlayed(gameArguments());
+    const friendChosen = setup.players.value === 'friend';
+    if (friendChosen && (game === null || !game.friend)) {
+      setupNote.textContent = says.friendNextGame;
+      return;
+    }
+    const playing = game !== null && !game.over;
+    const waiting = playing && (game.friend ? !friendChosen : asPlayed(game.args) !== asPlayed(gameArguments()));
     setupNote.textContent = waiting ? says.appliesNextGame : '';
   }
 
   // The game's command line for the choice on the page.
   function gameArguments() {
     const args = [];
-    if (setup.players.value !== 'two') args.push(`--computer=${setup.players.value}`, `--level=${setup.level.value}`);
+    if (computerChosen()) args.push(`--computer=${setup.players.value}`, `--level=${setup.level.value}`);
     if (setup.hint.checked) args.push('--hint');
     args.push(`--lang=${language}`);
     return args;
   }
 
+  // A friend is offered only where a server is behind the page.
+  const friendOption = setup.players.querySelector('option[value="friend"]');
+  friendOption.remove();
   loadSetup();
   for (const control of Object.values(setup)) control.addEventListener('change', saveSetup);
 
@@ -371,6 +387,7 @@
   // questions, are dropped.
   function typed(data, { follow = true } = {}) {
     if (!data || game === null || game.over || game.replaying || !game.asking) return;
+    if (game.friend && !friendMayType(game, data)) return;
     const wasIdle = typing.length === 0;
     for (let at = 0; at < data.length; ) {
       let end = Math.min(data.length, at + kTypedSlice);
@@ -500,7 +517,7 @@
     showTheEnd();
     if (ended.playAgain && ended === game) {
       redoLines = [];
-      restart(gameArguments(), []);
+      startAsSetUp();
       terminal.focus();
     }
   }
@@ -524,14 +541,14 @@
   }
 
   // Another game in place of the one under way, which shows nothing more.
-  function restart(args, lines) {
+  function restart(args, lines, friendGame = null) {
     if (game !== null) game.over = true;
     silence();
-    if (lines.length === 0) storage.remove(kGameKey);
-    startGame(args, lines);
+    if (lines.length === 0 && friendGame === null) storage.remove(kGameKey);
+    startGame(args, lines, friendGame);
   }
 
-  function startGame(args, replay) {
+  function startGame(args, replay, friendGame = null) {
     // A full reset (RIS), queued after whatever the last game still had on
     // its way to the screen; then Backspace at the start of a wrapped row
     // goes back onto the row before (reverse wraparound).
@@ -557,7 +574,15 @@
       manyLinesRead: false,
       turnStart: undefined,
       personMoves: [],
+      // A friend game (the server's record is kept, not the lines here);
+      // the server's lines waiting for the game to ask; whether a line
+      // handed to the game now is one the server sent.
+      friend: friendGame,
+      fedLines: [],
+      incoming: [],
+      feeding: false,
     };
+    if (friendGame !== null) current.unkept = true;
     current.discipline = new LineDiscipline({
       echo: (text) => {
         if (current === game) show(text, !current.replaying && current.follow !== false);
@@ -567,6 +592,12 @@
     });
     const handOver = current.discipline.handOver.bind(current.discipline);
     current.discipline.handOver = (text) => {
+      // In a friend game a line typed here goes to the server, and reaches
+      // the game only when the server sends it back.
+      if (current.friend && !current.feeding && !current.replaying && !friendGameOver(current)) {
+        sendAnswer(current, text);
+        return;
+      }
       current.lines.push(text);
       current.lineEnds.push(current.lineEnds[current.lineEnds.length - 1] + encoder.encode(text).length);
       // Something new played: what was taken back is gone for good.
@@ -604,6 +635,7 @@
             current.discipline.receive(line.endsWith('\n') ? line : `${line}\x04`);
           }
           current.asking = true;
+          if (!current.replaying) feedIncoming(current);
           boardView.questionOpened();
           return new Promise((resolve) => window.setTimeout(resolve, 0))
             .then(() => current.discipline.readLine(Math.min(capacity, kReadSlice)))
@@ -625,6 +657,9 @@
         event: (data) => {
           if (current !== game) return;
           if (data.type === 'take') current.moved = true;
+          if (current.friend && data.type === 'take' && boardView.game.mover === current.friend.seat) {
+            current.movedHere = true;
+          }
           noteMove(current, data);
           const said = boardView.event(data);
           if (said !== null && !current.replaying) announce(said);
@@ -639,6 +674,476 @@
         close: () => endGame(current),
       },
     }).catch(showUnsupported);
+  }
+
+  // Playing a friend on another device, through pelsor-server (its
+  // protocol: docs/protocol.md). Each device plays the same game for two
+  // people and hands it only the lines the server sends, so that every
+  // device shows the same transcript; a line typed here while this seat is
+  // to answer goes to the server and reaches the game when the server
+  // sends it back. The seat's secret is kept by game, for a reload or a
+  // return days later.
+  const friendView = {
+    panel: byId('friend'),
+    seat: byId('friend-seat'),
+    inviteRow: byId('invite-row'),
+    invite: byId('invite'),
+    copy: byId('copy-invite'),
+    share: byId('share-invite'),
+    turn: byId('friend-turn'),
+    presence: byId('friend-presence'),
+    message: byId('friend-message'),
+    request: byId('take-back-request'),
+    agree: byId('agree-take-back'),
+    refuse: byId('refuse-take-back'),
+  };
+  const kSeatsKey = 'pelsor.seats';
+  let serverFound = false;
+  let friend = null;
+
+  // The game an invitation names (?game=ID), if any.
+  function invitation() {
+    const id = new URLSearchParams(window.location.search).get('game');
+    return id !== null && /^[0-9a-f]{32}$/.test(id) ? id : null;
+  }
+
+  // Asks the page's own origin whether pelsor-server serves it. The
+  // one-file page, whose policy lets it connect nowhere, never asks.
+  function lookForServer() {
+    const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+    const mayConnect = policy !== null && policy.content.includes("connect-src 'self'");
+    if (!mayConnect || !/^https?:$/.test(window.location.protocol)) return Promise.resolve(false);
+    return window
+      .fetch('/api/about', { cache: 'no-store' })
+      .then((response) => (response.ok ? response.json() : null))
+      .then((about) => about !== null && typeof about === 'object' && about.server === 'pelsor-server')
+      .catch(() => false)
+      .then((found) => {
+        serverFound = found;
+        if (found) {
+          setup.players.appendChild(friendOption);
+          const saved = storage.get(kSetupKey) || {};
+          if (saved.players === 'friend') setup.players.value = 'friend';
+          setup.level.disabled = !computerChosen();
+          showSetupNote();
+        }
+        return found;
+      });
+  }
+
+  // The page's address for a game: ?game=ID, with any lang= kept; none
+  // once the page has left the friend game.
+  function addressFor(id) {
+    const address = new URL(window.location.href);
+    const lang = address.searchParams.get('lang');
+    address.search = '';
+    if (id !== null) address.searchParams.set('game', id);
+    if (lang !== null) address.searchParams.set('lang', lang);
+    return address.href;
+  }
+
+  function showAddress(id) {
+    try {
+      window.history.replaceState(window.history.state, '', addressFor(id));
+    } catch (error) {
+      // An address that cannot be changed: a reload then starts afresh.
+    }
+  }
+
+  const seatsKept = () => storage.get(kSeatsKey) || {};
+  function keepSeat(id, seat, secret) {
+    const seats = seatsKept();
+    seats[id] = { seat, secret };
+    storage.set(kSeatsKey, seats);
+  }
+
+  // A new game on the server, this device in the first seat.
+  function createFriendGame() {
+    connectFriend({ id: null, first: { type: 'create', options: {} } });
+  }
+
+  // An invitation opened, or a game of ours resumed.
+  function enterFriendGame(id) {
+    connectFriend({ id, first: null });
+  }
+
+  function leaveFriendGame() {
+    if (friend === null) return;
+    const left = friend;
+    friend = null;
+    left.left = true;
+    window.clearTimeout(left.retryTimer);
+    if (left.socket !== null) left.socket.close(1000);
+    showAddress(null);
+    friendView.panel.hidden = true;
+  }
+
+  function friendArguments() {
+    return [`--lang=${language}`];
+  }
+
+  function connectFriend({ id, first }) {
+    leaveFriendGame();
+    friend = {
+      id,
+      seat: null,
+      secret: null,
+      socket: null,
+      record: [],
+      open: null,
+      presence: null,
+      request: null,
+      pending: null,
+      firstFrame: first,
+      retryDelay: 500,
+      retryTimer: null,
+      left: false,
+      gone: false,
+      seenOther: false,
+    };
+    redoLines = [];
+    // Until the server has answered, a game for two that nothing reaches.
+    restart(friendArguments(), [], friend);
+    showFriend();
+    sayToFriend(says.connecting, false);
+    openSocket(friend);
+  }
+
+  function openSocket(current) {
+    const address = new URL('/play', window.location.href);
+    address.protocol = window.location.protocol === 'https:' ? 'wss:' : 'ws:';
+    const socket = new WebSocket(address.href);
+    current.socket = socket;
+    socket.addEventListener('open', () => {
+      if (current !== friend) return;
+      current.retryDelay = 500;
+      const kept = current.id === null ? null : seatsKept()[current.id];
+      if (current.id === null) send(current, current.firstFrame);
+      else rejoin(current);
+    });
+    socket.addEventListener('message', (message) => {
+      if (current !== friend || typeof message.data !== 'string') return;
+      let frame;
+      try {
+        frame = JSON.parse(message.data);
+      } catch (error) {
+        return;
+      }
+      if (frame !== null && typeof frame === 'object') receiveFrame(current, frame);
+    });
+    socket.addEventListener('close', () => {
+      if (current !== friend || current.socket !== socket) return;
+      current.socket = null;
+      if (current.gone) return;
+      // Lost: tried again after a while that doubles, up to half a minute.
+      sayToFriend(says.reconnecting);
+      current.retryTimer = window.setTimeout(() => {
+        if (current === friend) openSocket(current);
+      }, current.retryDelay);
+      current.retryDelay = Math.min(current.retryDelay * 2, 30000);
+    });
+  }
+
+  // Back in the game: in one's seat with its secret, else as a newcomer.
+  function rejoin(current) {
+    const kept = seatsKept()[current.id];
+    if (kept && typeof kept.secret === 'string' && (kept.seat === 'first' || kept.seat === 'second')) {
+      send(current, { type: 'resume', game: current.id, seat: kept.seat, secret: kept.secret });
+    } else {
+      send(current, { type: 'join', game: current.id });
+    }
+  }
+
+  // Back online, or the page shown again (a phone woken up): no need to
+  // wait for the next try.
+  function reconnectNow() {
+    const current = friend;
+    if (current === null || current.socket !== null || current.gone || document.visibilityState === 'hidden') return;
+    window.clearTimeout(current.retryTimer);
+    current.retryDelay = 500;
+    openSocket(current);
+  }
+  window.addEventListener('online', reconnectNow);
+  document.addEventListener('visibilitychange', reconnectNow);
+
+  function send(current, frame) {
+    if (current.socket === null || current.socket.readyState !== WebSocket.OPEN) return false;
+    current.socket.send(JSON.stringify(frame));
+    return true;
+  }
+
+  function receiveFrame(current, frame) {
+    switch (frame.type) {
+      case 'seat':
+        current.id = frame.game;
+        current.seat = frame.seat;
+        if (typeof frame.secret === 'string') keepSeat(frame.game, frame.seat, frame.secret);
+        current.firstFrame = null;
+        // The second seat's friend made the game: it has come before.
+        if (frame.seat === 'second') current.seenOther = true;
+        showAddress(current.id);
+        sayToFriend('', false);
+        showFriend();
+        break;
+      case 'record':
+        current.record = frame.lines;
+        current.open = frame.open;
+        current.request = null;
+        takeRecord(current);
+        if (current.sayAfterRecord) announce(current.sayAfterRecord);
+        current.sayAfterRecord = null;
+        showFriend();
+        break;
+      case 'answer':
+        takeAnswer(current, frame);
+        break;
+      case 'presence':
+        showPresence(current, frame);
+        break;
+      case 'take-back':
+        current.request = { by: frame.by, to: frame.to };
+        if (frame.by === current.seat) sayToFriend(says.askedTakeBack);
+        else if (current.seat !== 'watcher') announce(says.friendAsksTakeBack);
+        showFriend();
+        break;
+      case 'take-back-reply':
+        current.request = null;
+        // Agreed, the record that follows replaces the game, and what was
+        // said before it: said again then.
+        sayToFriend(frame.accept ? says.takeBackAgreed : says.takeBackRefused, !frame.accept);
+        current.sayAfterRecord = frame.accept ? says.takeBackAgreed : null;
+        showFriend();
+        break;
+      case 'error':
+        friendRefused(current, frame.code);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The record: played from its start, unless the game here already stands
+  // where it says (a connection come back) or only lacks its last lines.
+  function takeRecord(current) {
+    const here = game !== null && game.friend === current ? game : null;
+    const lines = current.record;
+    const fed = here === null ? [] : here.fedLines;
+    const ours = current.pending;
+    current.pending = null;
+    // More than a line or two new is played again quietly, as a reload is.
+    if (here !== null && !here.over && lines.length >= fed.length && lines.length - fed.length <= 2 &&
+        fed.every((line, at) => line === lines[at])) {
+      let next = fed.length;
+      if (ours !== null) {
+        // Our line is on the screen: it must be the record's next one.
+        if (lines[next] !== ours.line) {
+          playRecord(current);
+          return;
+        }
+        here.incoming.push({ line: ours.line, echoed: true });
+        next += 1;
+      }
+      for (; next < lines.length; ++next) here.incoming.push({ line: lines[next], echoed: false });
+      here.fedLines = lines.slice();
+      if (here.asking) feedIncoming(here);
+      showTakeBack();
+      return;
+    }
+    playRecord(current);
+  }
+
+  // The game played again from the record's first line.
+  function playRecord(current) {
+    restart(friendArguments(), current.record.map((line) => `${line}\n`), current);
+    game.fedLines = current.record.slice();
+  }
+
+  function takeAnswer(current, frame) {
+    if (typeof frame.line !== 'string' || frame.index !== current.record.length) {
+      // A line missed: the server's whole record puts it right.
+      rejoin(current);
+      return;
+    }
+    current.record.push(frame.line);
+    current.open = frame.open;
+    if (frame.seat !== current.seat) current.seenOther = true;
+    current.request = null;
+    const ours = current.pending !== null && current.pending.index === frame.index;
+    if (ours) current.pending = null;
+    const here = game !== null && game.friend === current ? game : null;
+    if (here !== null) {
+      here.fedLines.push(frame.line);
+      here.incoming.push({ line: frame.line, echoed: ours });
+      if (here.asking) feedIncoming(here);
+    }
+    showFriend();
+  }
+
+  // Hands the game the server's next line, once it asks: echoed as if
+  // typed, unless it was typed here and is on the screen already.
+  function feedIncoming(current) {
+    if (current.incoming.length === 0 || current.discipline.ready.length > 0 || current.replaying) return;
+    const { line, echoed } = current.incoming.shift();
+    current.feeding = true;
+    if (echoed) {
+      current.discipline.handOver(`${line}\n`);
+      current.discipline.serve();
+    } else {
+      current.discipline.receive(`${line}\n`);
+    }
+    current.feeding = false;
+  }
+
+  const friendGameOver = (current) => current.friend.open !== null && current.friend.open.question === 'over';
+  const ourTurn = (current) =>
+    current.open !== null && current.open.question !== 'over' && current.open.seat === current.seat;
+
+  // Whether what was typed may reach the line: only on this seat's turn,
+  // one line at a time; at the end, the closing wait is answered here.
+  function friendMayType(current, data) {
+    const state = current.friend;
+    if (state !== friend) return false;
+    if (friendGameOver(current)) return true;
+    if (state.seat === null || state.open === null) return false;
+    if (state.seat === 'watcher') {
+      sayToFriend(says.watchersCannotPlay, /[\r\n]/.test(data) || friendView.message.textContent !== says.watchersCannotPlay);
+      return false;
+    }
+    if (!ourTurn(state)) {
+      sayToFriend(says.notYourTurn, /[\r\n]/.test(data) || friendView.message.textContent !== says.notYourTurn);
+      return false;
+    }
+    // Ctrl-C and Ctrl-D would end the game here alone.
+    if (state.pending !== null || /[\x03\x04]/.test(data)) return false;
+    return true;
+  }
+
+  function sendAnswer(current, text) {
+    const state = current.friend;
+    if (state.pending !== null || !ourTurn(state)) return;
+    const line = text.replace(/\n$/, '');
+    state.pending = { index: state.record.length, line };
+    if (!send(state, { type: 'answer', index: state.pending.index, line })) {
+      // Not sent: the screen goes back to the record, and nothing changed.
+      state.pending = null;
+      sayToFriend(says.refused);
+      playRecord(state);
+    }
+  }
+
+  // A refused frame changes nothing; a line of ours refused leaves the
+  // screen as the record stands.
+  function friendRefused(current, code) {
+    if (code === 'unknown-game' || code === 'bad-secret' || code === 'seat-taken') {
+      if (current.id !== null && code !== 'unknown-game') {
+        // The secret kept here no longer opens the seat: watch instead.
+        const seats = seatsKept();
+        delete seats[current.id];
+        storage.set(kSeatsKey, seats);
+        send(current, { type: 'join', game: current.id });
+        return;
+      }
+      current.gone = true;
+      sayToFriend(says.unknownGame);
+      return;
+    }
+    sayToFriend(code === 'not-your-turn' ? says.notYourTurn : says.refused);
+    if (current.pending !== null) {
+      current.pending = null;
+      playRecord(current);
+    }
+  }
+
+  function askTakeBack(current) {
+    const state = current.friend;
+    if (!send(state, { type: 'take-back', index: state.record.length })) sayToFriend(says.refused);
+  }
+
+  function friendCanTakeBack(current) {
+    const state = current.friend;
+    return state === friend && !current.over && !current.replaying && current.movedHere === true &&
+      state.seat !== 'watcher' && state.request === null && !friendGameOver(current);
+  }
+
+  function replyTakeBack(accept) {
+    if (friend === null || friend.request === null) return;
+    send(friend, { type: 'take-back-reply', accept });
+  }
+  friendView.agree.addEventListener('click', () => replyTakeBack(true));
+  friendView.refuse.addEventListener('click', () => replyTakeBack(false));
+
+  // Said in the panel, and by the live region.
+  function sayToFriend(text, aloud = true) {
+    friendView.message.textContent = text;
+    if (aloud && text !== '') announce(text);
+  }
+
+  function showPresence(current, frame) {
+    const before = current.presence;
+    current.presence = { first: frame.first === true, second: frame.second === true };
+    showFriend();
+    if (current.seat !== 'first' && current.seat !== 'second') return;
+    const other = current.seat === 'first' ? 'second' : 'first';
+    const seenBefore = current.seenOther;
+    if (current.presence[other]) current.seenOther = true;
+    if (before === null || before[other] === current.presence[other]) return;
+    if (!current.presence[other]) announce(says.friendAway);
+    else announce(seenBefore ? says.friendBack : says.friendJoined);
+  }
+
+  // The panel: the seat, the invitation, whose turn, the friend's presence,
+  // a take-back asked of this seat.
+  function showFriend() {
+    const current = friend;
+    friendView.panel.hidden = current === null;
+    if (current === null) return;
+    const seatText = { first: says.youAreFirst, second: says.youAreSecond, watcher: says.youWatch };
+    friendView.seat.textContent = seatText[current.seat] || '';
+    friendView.inviteRow.hidden = current.id === null || current.seat === 'watcher';
+    if (current.id !== null) friendView.invite.value = addressFor(current.id);
+    friendView.share.hidden = typeof navigator.share !== 'function';
+    const open = current.open;
+    let turn = '';
+    if (open !== null && open.question !== 'over' && (current.seat === 'first' || current.seat === 'second')) {
+      turn = ourTurn(current) ? says.yourTurn : says.friendsTurn;
+    }
+    friendView.turn.textContent = turn;
+    friendView.panel.dataset.turn = open === null ? '' : open.question === 'over' ? 'over' : ourTurn(current) ? 'mine' : 'theirs';
+    let presence = '';
+    if (current.presence !== null && (current.seat === 'first' || current.seat === 'second')) {
+      const other = current.seat === 'first' ? 'second' : 'first';
+      if (current.presence[other]) presence = says.friendHere;
+      else presence = current.seenOther ? says.friendAway : says.friendNotYet;
+    }
+    friendView.presence.textContent = presence;
+    const request = current.request;
+    friendView.request.hidden = request === null || request.by === current.seat || current.seat === 'watcher';
+    showTakeBack();
+  }
+
+  friendView.copy.addEventListener('click', () => {
+    friendView.invite.select();
+    const copied = () => sayToFriend(says.copied);
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(friendView.invite.value).then(copied, () => {
+        if (document.execCommand('copy')) copied();
+      });
+    } else if (document.execCommand('copy')) copied();
+  });
+  friendView.share.addEventListener('click', () => {
+    if (typeof navigator.share !== 'function') return;
+    navigator.share({ title: says.shareTitle, url: friendView.invite.value }).catch(() => {});
+  });
+
+  // New game and Play again: the game as the page is set up; a friend
+  // game under way is left.
+  function startAsSetUp() {
+    if (serverFound && setup.players.value === 'friend') {
+      createFriendGame();
+      return;
+    }
+    leaveFriendGame();
+    restart(gameArguments(), []);
   }
 
   // Taking back. A person's move begins at the turn's first question (a
@@ -661,6 +1166,7 @@
   }
 
   function canTakeBack() {
+    if (game !== null && game.friend) return friendCanTakeBack(game);
     if (game === null || game.over || game.replaying || game.personMoves.length === 0) return false;
     return game.personMoves[game.personMoves.length - 1] !== null;
   }
@@ -668,10 +1174,17 @@
   function showTakeBack() {
     undoButton.disabled = !canTakeBack();
     redoButton.disabled = game === null || game.over || game.replaying || redoLines.length === 0;
+    // Between friends a move is taken back only when both agree: nothing
+    // taken back is played again on one device alone.
+    redoButton.hidden = game !== null && game.friend !== null;
   }
 
   undoButton.addEventListener('click', () => {
     if (!canTakeBack()) return;
+    if (game.friend) {
+      askTakeBack(game);
+      return;
+    }
     const start = game.personMoves[game.personMoves.length - 1];
     const lines = game.lines.slice(0, game.linesRead);
     redoLines = [lines, ...redoLines];
@@ -690,7 +1203,7 @@
     const underWay = game !== null && !game.over && game.moved && boardView.game.result === null;
     if (underWay && !window.confirm(says.confirmNewGame)) return;
     redoLines = [];
-    restart(gameArguments(), []);
+    startAsSetUp();
     terminal.focus();
   });
   // Play again answers the closing question, as typing would, and the next
@@ -703,7 +1216,7 @@
       return;
     }
     redoLines = [];
-    restart(gameArguments(), []);
+    startAsSetUp();
     terminal.focus();
   });
   // Another language: the page in it, and the game so far played again in
@@ -729,6 +1242,12 @@
       labelTerminal();
       showSetupNote();
       if (game === null) return;
+      if (game.friend) {
+        showFriend();
+        playRecord(game.friend);
+        terminal.focus();
+        return;
+      }
       const { lines } = game;
       const args = game.args.filter((arg) => !arg.startsWith('--lang=')).concat(`--lang=${language}`);
       restart(lines.length === 0 ? gameArguments() : args, lines);
@@ -740,15 +1259,24 @@
   });
 
   fit();
-  // A game left unfinished goes on where it was.
-  const saved = storage.get(kGameKey);
-  if (saved && Array.isArray(saved.args) && Array.isArray(saved.lines) && saved.lines.length > 0 &&
-      saved.args.every((arg) => typeof arg === 'string') && saved.lines.every((line) => typeof line === 'string')) {
-    startGame(saved.args, saved.lines);
-  } else {
-    storage.remove(kGameKey);
-    startGame(gameArguments(), []);
+  // An invitation waits to learn whether a server is behind the page;
+  // anything else starts at once, a game left unfinished where it was.
+  function startHere() {
+    const saved = storage.get(kGameKey);
+    if (saved && Array.isArray(saved.args) && Array.isArray(saved.lines) && saved.lines.length > 0 &&
+        saved.args.every((arg) => typeof arg === 'string') && saved.lines.every((line) => typeof line === 'string')) {
+      startGame(saved.args, saved.lines);
+    } else {
+      storage.remove(kGameKey);
+      startGame(gameArguments(), []);
+    }
   }
+  const invitedTo = invitation();
+  if (invitedTo === null) startHere();
+  lookForServer().then((found) => {
+    if (found && invitedTo !== null) enterFriendGame(invitedTo);
+    else if (invitedTo !== null) startHere();
+  });
   terminal.focus();
   // A swipe on the transcript scrolls its earlier turns, once it has any;
   // before that, the page.

@@ -32,9 +32,11 @@ self.addEventListener('activate', (event) => {
 
 // The site's own files from the cache, whatever the network does; the page
 // itself for any address in the site's scope (a link with ?lang=en).
+// A server's answers (pelsor-server's /api/) always come from the network.
 self.addEventListener('fetch', (event) => {
   const { request } = event;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin || url.pathname.startsWith('/api/')) return;
   event.respondWith(
     caches.open(kCacheName).then((cache) =>
       cache

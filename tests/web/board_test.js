@@ -15,19 +15,14 @@
 'use strict';
 
 const assert = require('assert');
-const fs = require('fs');
 const path = require('path');
-const { launchChromium } = require('./chromium.js');
+const { chromiumTestArguments, openPage, rowsOf, runInChromium } = require('./page_in_chromium.js');
 const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
 const { loadGolden } = require('./transcripts.js');
 
-const [buildDir, dataDir, chromium] = process.argv.slice(2);
-if (!chromium || !fs.existsSync(chromium)) {
-  console.log('skipped: no Chromium (Debian: chromium)');
-  process.exit(process.env.CI ? 1 : 77);
-}
-const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
+const testArguments = chromiumTestArguments();
+const { buildDir, dataDir, pageUrl } = testArguments;
 
 const kSizes = [
   [320, 568],
@@ -45,24 +40,16 @@ function loadTranscript(name) {
   return loadGolden(buildDir, dataDir, name);
 }
 
-const rowsOf = (page) => () =>
-  page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
-
-async function openSized(browser, problems, [width, height], media = []) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
+// The board's tests look as a Japanese browser on a touch screen would.
+const openSized = (browser, problems, viewport, media = []) =>
+  openPage(browser, problems, pageUrl, {
+    viewport,
+    touch: true,
+    media,
+    acceptDialogs: false,
+    beforeScripts: () =>
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja', 'en'], configurable: true }),
   });
-  await page.evaluateOnNewDocument(() =>
-    Object.defineProperty(navigator, 'languages', { get: () => ['ja', 'en'], configurable: true }),
-  );
-  await page.setViewport({ width, height, hasTouch: true, isMobile: true });
-  if (media.length > 0) await page.emulateMediaFeatures(media);
-  await page.goto(pageUrl, { waitUntil: 'load' });
-  return { page, context };
-}
 
 // The page's choice of players, level and hints for a game's arguments.
 async function choose(page, args) {
@@ -329,24 +316,12 @@ async function checkContrast(browser, problems) {
   console.log('every control at 7:1 or more, in the light and the dark scheme');
 }
 
-async function main() {
-  const { browser, close } = await launchChromium(buildDir, chromium);
-  const problems = [];
-  try {
-    const games = {};
-    for (const name of kTapped) games[name] = await loadTranscript(name);
-    await checkMarkerAndEmptyCells(browser, problems);
-    await checkSwipe(browser, problems);
-    await checkContrast(browser, problems);
-    await checkTheComputersTurn(browser, problems, games.computer_second);
-    await checkTappedGames(browser, problems, games);
-    assert.deepStrictEqual(problems, [], 'errors on the page');
-  } finally {
-    await close();
-  }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+runInChromium(testArguments, async (browser, problems) => {
+  const games = {};
+  for (const name of kTapped) games[name] = await loadTranscript(name);
+  await checkMarkerAndEmptyCells(browser, problems);
+  await checkSwipe(browser, problems);
+  await checkContrast(browser, problems);
+  await checkTheComputersTurn(browser, problems, games.computer_second);
+  await checkTappedGames(browser, problems, games);
 });

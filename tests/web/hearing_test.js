@@ -17,19 +17,13 @@
 'use strict';
 
 const assert = require('assert');
-const fs = require('fs');
-const path = require('path');
-const { launchChromium } = require('./chromium.js');
+const { chromiumTestArguments, openPage, runInChromium } = require('./page_in_chromium.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
 const { loadGolden } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
 
-const [buildDir, dataDir, chromium] = process.argv.slice(2);
-if (!chromium || !fs.existsSync(chromium)) {
-  console.log('skipped: no Chromium (Debian: chromium)');
-  process.exit(process.env.CI ? 1 : 77);
-}
-const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
+const testArguments = chromiumTestArguments();
+const { buildDir, dataDir, pageUrl } = testArguments;
 
 // Run in the page before its scripts: each game's events as the game hands
 // them over (window.heardEvents, the latest game's), and every line the
@@ -165,21 +159,14 @@ async function checkMoveList(page, language, what) {
   assert.deepStrictEqual(items, whatTheMoveListSays(events, language), `${what}: the move list`);
 }
 
-async function openPage(browser, problems, { query = '', media = [], viewport = [390, 844] } = {}) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
+const openHearing = (browser, problems, { query = '', media = [], viewport = [390, 844] } = {}) =>
+  openPage(browser, problems, `${pageUrl}${query}`, {
+    viewport,
+    touch: true,
+    media: [{ name: 'prefers-reduced-motion', value: 'reduce' }, ...media],
+    beforeScripts: recordInThePage,
+    waitForLoad: true,
   });
-  page.on('dialog', (dialog) => dialog.accept());
-  await page.evaluateOnNewDocument(recordInThePage);
-  await page.setViewport({ width: viewport[0], height: viewport[1], hasTouch: true, isMobile: true });
-  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }, ...media]);
-  await page.goto(`${pageUrl}${query}`, { waitUntil: 'load' });
-  await page.waitForFunction(() => document.querySelector('#loading').hidden);
-  return { page, context };
-}
 
 async function choose(page, { players, level = 'perfect', hint = false }) {
   await page.select('#players', players);
@@ -230,7 +217,7 @@ async function heardAndShouldHear(page, language, options) {
 // marked, and only they. Halfway, a reload and then a language switch say
 // only where the game stands.
 async function checkTypedGame(browser, problems, golden) {
-  const { page, context } = await openPage(browser, problems, { query: '?lang=ja' });
+  const { page, context } = await openHearing(browser, problems, { query: '?lang=ja' });
   await choose(page, { players: 'second', hint: true });
   const lines = golden.lines;
   await typeAnswer(page, lines[0]);
@@ -280,7 +267,7 @@ async function checkTypedGame(browser, problems, golden) {
 // where the game stands (the turn and the hint), once, in the page's
 // language; nothing of the game before.
 async function checkReloadAndLanguage(browser, problems, golden) {
-  const { page, context } = await openPage(browser, problems, { query: '?lang=ja' });
+  const { page, context } = await openHearing(browser, problems, { query: '?lang=ja' });
   await choose(page, { players: 'second', hint: true });
   for (const line of golden.lines.slice(0, 4)) await typeAnswer(page, line);
   const standing = (language) =>
@@ -314,7 +301,7 @@ async function checkReloadAndLanguage(browser, problems, golden) {
 // the board (the same cell if a person may still take it, else the first
 // one a person may take); at the end on the board itself.
 async function checkTappedGame(browser, problems, golden, setup, language, { playAgain = false } = {}) {
-  const { page, context } = await openPage(browser, problems, { query: `?lang=${language}` });
+  const { page, context } = await openHearing(browser, problems, { query: `?lang=${language}` });
   await choose(page, setup);
   let taps = 0;
   let lastCell = null;
@@ -391,7 +378,7 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
 // The last take's ring against its cell: 3:1 or more, in both schemes.
 async function checkLastTakeRing(browser, problems) {
   for (const scheme of ['light', 'dark']) {
-    const { page, context } = await openPage(browser, problems, {
+    const { page, context } = await openHearing(browser, problems, {
       query: '?lang=ja',
       media: [{ name: 'prefers-color-scheme', value: scheme }],
     });
@@ -419,32 +406,20 @@ async function checkLastTakeRing(browser, problems) {
   console.log('the last take stands out at 3:1 or more in both schemes');
 }
 
-async function main() {
-  const { browser, close } = await launchChromium(buildDir, chromium);
-  const problems = [];
-  try {
-    const hint = await loadGolden(buildDir, dataDir, 'hint');
-    await checkTypedGame(browser, problems, hint);
-    await checkReloadAndLanguage(browser, problems, hint);
-    // Two people, the computer first, and the computer second (with its
-    // own questions of which one) in English, tapped.
-    const tapped = [
-      ['seed1', { players: 'two' }, 'ja'],
-      ['computer_first_tapped', { players: 'first' }, 'ja'],
-      ['en_computer_second', { players: 'second', level: 'random' }, 'en'],
-    ];
-    for (const [name, setup, language] of tapped) {
-      const golden = { ...(await loadGolden(buildDir, dataDir, name)), name };
-      await checkTappedGame(browser, problems, golden, setup, language, { playAgain: name !== 'seed1' });
-    }
-    await checkLastTakeRing(browser, problems);
-    assert.deepStrictEqual(problems, [], 'errors on the page');
-  } finally {
-    await close();
+runInChromium(testArguments, async (browser, problems) => {
+  const hint = await loadGolden(buildDir, dataDir, 'hint');
+  await checkTypedGame(browser, problems, hint);
+  await checkReloadAndLanguage(browser, problems, hint);
+  // Two people, the computer first, and the computer second (with its
+  // own questions of which one) in English, tapped.
+  const tapped = [
+    ['seed1', { players: 'two' }, 'ja'],
+    ['computer_first_tapped', { players: 'first' }, 'ja'],
+    ['en_computer_second', { players: 'second', level: 'random' }, 'en'],
+  ];
+  for (const [name, setup, language] of tapped) {
+    const golden = { ...(await loadGolden(buildDir, dataDir, name)), name };
+    await checkTappedGame(browser, problems, golden, setup, language, { playAgain: name !== 'seed1' });
   }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+  await checkLastTakeRing(browser, problems);
 });

@@ -10,37 +10,19 @@
 'use strict';
 
 const assert = require('assert');
-const fs = require('fs');
-const path = require('path');
-const { launchChromium } = require('./chromium.js');
+const { chromiumTestArguments, openPage, rowsOf, runInChromium } = require('./page_in_chromium.js');
 const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
 const { loadGolden, transcriptArguments } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
 
-const [buildDir, dataDir, chromium] = process.argv.slice(2);
-if (!chromium || !fs.existsSync(chromium)) {
-  console.log('skipped: no Chromium (Debian: chromium)');
-  process.exit(process.env.CI ? 1 : 77);
-}
-const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
+const testArguments = chromiumTestArguments();
+const { buildDir, dataDir, pageUrl } = testArguments;
 
-async function openPage(browser, problems, query) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
+const openSettings = (browser, problems, query) =>
+  openPage(browser, problems, `${pageUrl}${query}`, {
+    media: [{ name: 'prefers-reduced-motion', value: 'reduce' }],
+    waitForLoad: true,
   });
-  page.on('dialog', (dialog) => dialog.accept());
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  await page.goto(`${pageUrl}${query}`, { waitUntil: 'load' });
-  await page.waitForFunction(() => document.querySelector('#loading').hidden);
-  return { page, context };
-}
-
-const rowsOf = (page) => () =>
-  page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
 
 async function typeLine(page, line) {
   await page.focus('.xterm-helper-textarea');
@@ -56,7 +38,7 @@ const noteText = (page) => page.$eval('#setup-note', (note) => note.textContent)
 // as the golden one, and a new game takes them and clears the note.
 async function checkMidGameSettings(browser, problems) {
   const withHints = await loadGolden(buildDir, dataDir, 'hint');
-  const { page, context } = await openPage(browser, problems, '?lang=ja');
+  const { page, context } = await openSettings(browser, problems, '?lang=ja');
   await page.select('#players', 'second');
   await page.select('#level', 'perfect');
   if (await page.$eval('#hint', (box) => box.checked)) await page.click('#hint');
@@ -93,7 +75,7 @@ async function checkLanguageSurvivesReload(browser, problems) {
     ['?lang=en', 'ja'],
     ['', 'en'],
   ]) {
-    const { page, context } = await openPage(browser, problems, query);
+    const { page, context } = await openSettings(browser, problems, query);
     await page.click(`#language button[data-language="${chosen}"]`);
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => document.querySelector('#loading').hidden);
@@ -105,19 +87,7 @@ async function checkLanguageSurvivesReload(browser, problems) {
   console.log('the language chosen on the page survives a reload, whatever the address said');
 }
 
-async function main() {
-  const { browser, close } = await launchChromium(buildDir, chromium);
-  const problems = [];
-  try {
-    await checkMidGameSettings(browser, problems);
-    await checkLanguageSurvivesReload(browser, problems);
-    assert.deepStrictEqual(problems, [], 'errors on the page');
-  } finally {
-    await close();
-  }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+runInChromium(testArguments, async (browser, problems) => {
+  await checkMidGameSettings(browser, problems);
+  await checkLanguageSurvivesReload(browser, problems);
 });

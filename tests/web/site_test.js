@@ -51,6 +51,10 @@ async function main() {
     );
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('console', (message) => {
+      // A static host has no game server: the page's question for one is
+      // answered "not found" (or not at all, offline), as it should be.
+      const { url } = message.location();
+      if (url && new URL(url).pathname === '/api/about') return;
       if (message.type() === 'error') problems.push(`console: ${message.text()}`);
     });
     await page.goto(url, { waitUntil: 'load' });

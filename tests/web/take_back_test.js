@@ -10,18 +10,12 @@
 'use strict';
 
 const assert = require('assert');
-const fs = require('fs');
-const path = require('path');
-const { launchChromium } = require('./chromium.js');
+const { chromiumTestArguments, openPage, rowsOf, runInChromium } = require('./page_in_chromium.js');
 const { expectRows, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 
-const [buildDir, dataDir, chromium] = process.argv.slice(2);
-if (!chromium || !fs.existsSync(chromium)) {
-  console.log('skipped: no Chromium (Debian: chromium)');
-  process.exit(process.env.CI ? 1 : 77);
-}
-const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
+const testArguments = chromiumTestArguments();
+const { buildDir, dataDir, pageUrl } = testArguments;
 
 // Run in the page before its scripts: whether the game waits for a
 // person's answer (window.gameWaits).
@@ -46,9 +40,6 @@ function watchTheGame() {
     },
   });
 }
-
-const rowsOf = (page) => () =>
-  page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
 
 const settled = (page) =>
   page
@@ -75,14 +66,11 @@ const kGames = [
 
 async function checkGame(browser, problems, name, setup) {
   const golden = await loadGolden(buildDir, dataDir, name);
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('dialog', (dialog) => dialog.accept());
-  await page.evaluateOnNewDocument(watchTheGame);
-  await page.setViewport({ width: 1280, height: 800 });
-  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  await page.goto(`${pageUrl}?lang=ja`, { waitUntil: 'load' });
+  const { page, context } = await openPage(browser, problems, `${pageUrl}?lang=ja`, {
+    media: [{ name: 'prefers-reduced-motion', value: 'reduce' }],
+    beforeScripts: watchTheGame,
+    consoleProblems: false,
+  });
   await page.select('#players', setup.players);
   if (setup.level) await page.select('#level', setup.level);
   if ((await page.$eval('#hint', (box) => box.checked)) !== Boolean(setup.hint)) await page.click('#hint');
@@ -140,18 +128,6 @@ async function checkGame(browser, problems, name, setup) {
   console.log(`${name}: every move taken back and played again, the transcript the golden one each time`);
 }
 
-async function main() {
-  const { browser, close } = await launchChromium(buildDir, chromium);
-  const problems = [];
-  try {
-    for (const [name, setup] of kGames) await checkGame(browser, problems, name, setup);
-    assert.deepStrictEqual(problems, [], 'errors on the page');
-  } finally {
-    await close();
-  }
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
+runInChromium(testArguments, async (browser, problems) => {
+  for (const [name, setup] of kGames) await checkGame(browser, problems, name, setup);
 });

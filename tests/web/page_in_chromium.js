@@ -1,0 +1,89 @@
+// What every test of the page in Chromium starts with: its arguments (and
+// the skip where Chromium is missing), the one-file page's address, a page
+// opened in a fresh context that reports its errors, and the browser run
+// around the checks.
+//
+//   node SOME_test.js BUILD_DIR DATA_DIR CHROMIUM
+
+'use strict';
+
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const { launchChromium } = require('./chromium.js');
+
+// The test's arguments; without Chromium the test is skipped (status 77),
+// except in CI, where a missing browser is a failure.
+function chromiumTestArguments() {
+  const [buildDir, dataDir, chromium] = process.argv.slice(2);
+  if (!chromium || !fs.existsSync(chromium)) {
+    console.log('skipped: no Chromium (Debian: chromium)');
+    process.exit(process.env.CI ? 1 : 77);
+  }
+  return { buildDir, dataDir, chromium, pageUrl: `file://${path.resolve(buildDir, 'pelsor.html')}` };
+}
+
+// A page in a context of its own (its own storage), its errors and the
+// console's errors and warnings pushed to problems. Options: viewport
+// [width, height], touch (a phone's touch screen), media features, a
+// function run before the page's scripts, whether to accept every dialog,
+// console messages that are no problem, whether to wait for the terminal
+// to load.
+async function openPage(
+  browser,
+  problems,
+  url,
+  {
+    viewport = [1280, 800],
+    touch = false,
+    media = [],
+    beforeScripts = null,
+    acceptDialogs = true,
+    consoleProblems = true,
+    expectedInConsole = () => false,
+    waitForLoad = false,
+    context = null,
+  } = {},
+) {
+  const ownContext = context || (await browser.createBrowserContext());
+  const page = await ownContext.newPage();
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  if (consoleProblems) {
+    page.on('console', (message) => {
+      if (expectedInConsole(message)) return;
+      if (message.type() === 'error' || message.type() === 'warn') problems.push(`console: ${message.text()}`);
+    });
+  }
+  if (acceptDialogs) page.on('dialog', (dialog) => dialog.accept());
+  if (beforeScripts) await page.evaluateOnNewDocument(beforeScripts);
+  await page.setViewport({ width: viewport[0], height: viewport[1], ...(touch ? { hasTouch: true, isMobile: true } : {}) });
+  if (media.length > 0) await page.emulateMediaFeatures(media);
+  await page.goto(url, { waitUntil: 'load' });
+  if (waitForLoad) await page.waitForFunction(() => document.querySelector('#loading').hidden);
+  return { page, context: ownContext };
+}
+
+// The terminal's rows as the screen shows them.
+const rowsOf = (page) => () =>
+  page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+
+// Runs checks(browser, problems) in one browser, fails if the pages
+// reported any problem, and exits non-zero on any failure.
+function runInChromium({ buildDir, chromium }, checks) {
+  const run = async () => {
+    const { browser, close } = await launchChromium(buildDir, chromium);
+    const problems = [];
+    try {
+      await checks(browser, problems);
+      assert.deepStrictEqual(problems, [], 'errors on the page');
+    } finally {
+      await close();
+    }
+  };
+  run().catch((error) => {
+    console.error(error);
+    process.exit(1);
+  });
+}
+
+module.exports = { chromiumTestArguments, openPage, rowsOf, runInChromium };
