@@ -32,15 +32,21 @@ class BoardView {
     this.dealButton = element.querySelector('#deal');
     this.seedNumber = element.querySelector('#seed-number');
     this.seedDeal = element.querySelector('#seed-deal');
+    // The keyboard's focus goes on to the board, which keeps it (keepFocus)
+    // until its first cell can take it.
+    const seedAnswered = (seed) => {
+      this.cellsElement.focus({ preventScroll: true });
+      this.answer(seed);
+    };
     this.dealButton.addEventListener('click', () => {
-      if (this.seedAskedNow()) this.answer(String(this.dealSeed));
+      if (this.seedAskedNow()) seedAnswered(String(this.dealSeed));
     });
     this.seedForm.addEventListener('submit', (event) => {
       event.preventDefault();
       const seed = this.seedNumber.value.trim();
       if (seed === '' || !this.seedAskedNow()) return;
       this.seedNumber.value = '';
-      this.answer(seed);
+      seedAnswered(seed);
     });
     // Shown with the seed question until the players are chosen once.
     this.firstVisit = element.querySelector('#first-visit');

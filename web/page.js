@@ -15,7 +15,9 @@
 // Full-width ASCII arrives as ASCII. Only what arrives while the game waits
 // for a person's answer is taken.
 //
-// The terminal fits its box (40 columns, a font size to match, the rows the
+// The terminal, the transcript, is a panel beside the board or a tap away:
+// closed, it is only out of sight, and still takes the game's text and the
+// keys. It fits its box (40 columns, a font size to match, the rows the
 // first screen holds) and scrolls within it; the page moves only to keep a
 // line being typed in sight. The lines typed in a game are kept in
 // localStorage, so that a reload replays them and the game goes on where it

@@ -82,7 +82,13 @@ function tappingOps(page, extra = {}) {
     cells: () => page.evaluate(cellsOnThePage),
     tap: (row, column) => page.tap(`.cell[data-row="${row}"][data-column="${column}"] button`),
     rows: rowsOf(page),
-    keypad: (key) => page.tap(`#keypad button[data-key="${key}"]`),
+    // The seed in the board's own field, as a player answers it there.
+    typeSeed: async (seed) => {
+      await page.waitForSelector('#seed-deal:not([disabled])');
+      await page.tap('#seed-number');
+      await page.keyboard.type(seed);
+      await page.tap('#seed-deal');
+    },
     ...extra,
   };
 }
@@ -203,6 +209,8 @@ async function checkSwipe(browser, problems) {
     await tapWhenShown(page, '.cell.marker button');
   }
   await page.waitForSelector('#cells button');
+  // On a phone held upright the transcript is a tap away.
+  await page.tap('#transcript-toggle');
   const before = await page.evaluate(() => ({
     y: window.scrollY,
     top: document.querySelector('.xterm-rows > div').textContent,
