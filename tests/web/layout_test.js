@@ -184,7 +184,10 @@ async function checkGame(browser, problems, size, language) {
   assert.deepStrictEqual(await panel(), { expanded: String(open), controls: 'transcript', collapsed: !open, seen: open }, `${what}: the transcript at first`);
   await page.tap('#transcript-toggle');
   assert.deepStrictEqual(await panel(), { expanded: String(!open), controls: 'transcript', collapsed: open, seen: !open }, `${what}: the transcript toggled`);
-  if (!open) await expectInView(page, ['#terminal'], `${what}: the transcript opened`);
+  if (!open) {
+    await expectInView(page, ['#terminal'], `${what}: the transcript opened`);
+    await checkKeypad(page, `${what}, the transcript opened`);
+  }
   await page.tap('#transcript-toggle');
   assert.deepStrictEqual((await panel()).expanded, String(open), `${what}: the transcript toggled back`);
   await context.close();
