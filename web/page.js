@@ -235,7 +235,9 @@
   // A first visit (no choice remembered) asks on the board how to play,
   // beside the seed question; a choice there, or under Players, answers it,
   // and later visits start as chosen last.
+  // Its levels are those of the setup, the one list.
   const firstVisitLevel = byId('first-visit-level');
+  for (const option of setup.level.options) firstVisitLevel.appendChild(option.cloneNode(true));
   firstVisitLevel.value = setup.level.value;
   boardView.asksHowToPlay = storage.get(kSetupKey) === null;
   boardView.render();
