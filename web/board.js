@@ -1,6 +1,6 @@
 // The board beside the transcript: sixteen large cells, whose turn it is and
-// in which line, both scores, the cell the computer just took, the hint's
-// margins and the result. It is drawn from the game's events (the game hands
+// in which line, both scores, the last take, the hint's margins and the
+// result; before the deal, the seed question's Deal button and seed field. It is drawn from the game's events (the game hands
 // them to the page as plain objects, Module.page.event) and never from the
 // text the game writes.
 //
@@ -26,6 +26,31 @@ class BoardView {
     this.cellsElement = element.querySelector('#cells');
     this.scoresLine = element.querySelector('#scores');
     this.lastMoveLine = element.querySelector('#last-move');
+    // The seed question answered on the board: a random deal, or a seed of
+    // one's own, each the answer the console would have typed.
+    this.seedForm = element.querySelector('#seed-form');
+    this.dealButton = element.querySelector('#deal');
+    this.seedNumber = element.querySelector('#seed-number');
+    this.seedDeal = element.querySelector('#seed-deal');
+    // The keyboard's focus goes on to the board, which keeps it (keepFocus)
+    // until its first cell can take it.
+    const seedAnswered = (seed) => {
+      this.cellsElement.focus({ preventScroll: true });
+      this.answer(seed);
+    };
+    this.dealButton.addEventListener('click', () => {
+      if (this.seedAskedNow()) seedAnswered(String(this.dealSeed));
+    });
+    this.seedForm.addEventListener('submit', (event) => {
+      event.preventDefault();
+      const seed = this.seedNumber.value.trim();
+      if (seed === '' || !this.seedAskedNow()) return;
+      this.seedNumber.value = '';
+      seedAnswered(seed);
+    });
+    // Shown with the seed question until the players are chosen once.
+    this.firstVisit = element.querySelector('#first-visit');
+    this.asksHowToPlay = false;
     // Play again sits beside New game, which is in view at the end.
     this.playAgain = document.getElementById('play-again');
     // The move list sits under the transcript, out of the first screen's way.
@@ -70,6 +95,8 @@ class BoardView {
     };
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
+    // The seeds the game's own random source deals from: 0 to 32767.
+    this.dealSeed = Math.floor(Math.random() * 32768);
     this.renderScheduled = false;
     this.movesList.replaceChildren();
     this.render();
@@ -145,7 +172,7 @@ class BoardView {
         if (game.person && this.ordinalToAnswer === null) said = says.whichOne(data.number, game.mover === 'first');
         break;
       case 'take':
-        game.lastTake = { row: data.row, column: data.column, code: data.code, byComputer: !game.person };
+        game.lastTake = { row: data.row, column: data.column, code: data.code, byComputer: !game.person, mover: game.mover };
         said = this.takeText(game.lastTake);
         this.listMove(game.lastTake);
         break;
@@ -194,7 +221,7 @@ class BoardView {
 
   // A take in words: who took what, and where.
   takeText(take) {
-    const who = take.byComputer ? 'computer' : this.game.mover;
+    const who = take.byComputer ? 'computer' : take.mover;
     return this.says.took({ who, code: take.code, row: take.row + 1, column: take.column + 1 });
   }
 
@@ -233,6 +260,10 @@ class BoardView {
     return column === game.marker[1] ? row : -1;
   }
 
+  seedAskedNow() {
+    return !this.game.board && !this.game.result && this.game.open;
+  }
+
   tappable(row, column) {
     const { game } = this;
     if (!game.board || game.result || !game.person || !game.open) return false;
@@ -267,7 +298,14 @@ class BoardView {
     else this.turnLine.textContent = this.turnText();
     this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
     const take = game.lastTake;
-    this.lastMoveLine.textContent = take && take.byComputer ? this.takeText(take) : '';
+    // Whoever moved: two people at one device see each other's take.
+    this.lastMoveLine.textContent = take ? this.takeText(take) : '';
+    const seeding = !game.board && !game.result;
+    this.seedForm.hidden = !seeding;
+    this.firstVisit.hidden = !(seeding && this.asksHowToPlay);
+    this.dealButton.textContent = says.deal(this.dealSeed);
+    this.dealButton.disabled = !this.seedAskedNow();
+    this.seedDeal.disabled = !this.seedAskedNow();
     this.cellsElement.setAttribute('aria-label', says.board);
     const margins = new Map();
     if (game.hint && game.question === 'move') for (const move of game.hint) margins.set(move.index, move.margin);

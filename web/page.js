@@ -15,7 +15,9 @@
 // Full-width ASCII arrives as ASCII. Only what arrives while the game waits
 // for a person's answer is taken.
 //
-// The terminal fits its box (40 columns, a font size to match, the rows the
+// The terminal, the transcript, is a panel beside the board or a tap away:
+// closed, it is only out of sight, and still takes the game's text and the
+// keys. It fits its box (40 columns, a font size to match, the rows the
 // first screen holds) and scrolls within it; the page moves only to keep a
 // line being typed in sight. The lines typed in a game are kept in
 // localStorage, so that a reload replays them and the game goes on where it
@@ -34,7 +36,6 @@
   const keypadToggle = byId('keypad-toggle');
   const announcer = byId('announce');
   const setup = { players: byId('players'), level: byId('level'), hint: byId('hint') };
-  const setupForm = byId('setup');
   const languageButtons = [...document.querySelectorAll('#language button[data-language]')];
 
   // Storage may be refused (a private window, a full quota): the page then
@@ -167,7 +168,7 @@
       followScheduled = false;
       // A game just closed shows its end (with New game), not its last row.
       if (game === null || game.over) showTheEnd();
-      else keepInView();
+      else if (transcriptOpen()) keepInView();
     });
   }
   // xterm.js parses each write whole: long text goes in pieces, so that
@@ -193,6 +194,8 @@
   const computerChosen = () => setup.players.value === 'first' || setup.players.value === 'second';
 
   function saveSetup(event) {
+    boardView.asksHowToPlay = false;
+    boardView.scheduleRender();
     setup.level.disabled = !computerChosen();
     storage.set(kSetupKey, { players: setup.players.value, level: setup.level.value, hint: setup.hint.checked });
     // A friend game is the server's: nothing here changes it.
@@ -244,6 +247,23 @@
   friendOption.remove();
   loadSetup();
   for (const control of Object.values(setup)) control.addEventListener('change', saveSetup);
+
+  // A first visit (no choice remembered) asks on the board how to play,
+  // beside the seed question; a choice there, or under Players, answers it,
+  // and later visits start as chosen last.
+  // Its levels are those of the setup, the one list.
+  const firstVisitLevel = byId('first-visit-level');
+  for (const option of setup.level.options) firstVisitLevel.appendChild(option.cloneNode(true));
+  firstVisitLevel.value = setup.level.value;
+  boardView.asksHowToPlay = storage.get(kSetupKey) === null;
+  boardView.render();
+  byId('first-visit').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-players]');
+    if (!button) return;
+    setup.players.value = button.dataset.players;
+    setup.level.value = firstVisitLevel.value;
+    saveSetup();
+  });
 
   // The terminal's size: 40 columns in the widest font that fits the page,
   // as many rows as the visual viewport holds beside what must stay in
@@ -311,6 +331,33 @@
       by = Math.max(Math.min(by, card.top - top), card.bottom - (top + height));
     }
     if (by !== 0) window.scrollBy(0, by);
+  }
+
+  // The transcript: beside the board where there is room across, a tap away
+  // on a phone. Collapsed, it is only out of sight (see page.css): the
+  // terminal still takes the game's text and keys as before, but leaves the
+  // order of Tab.
+  const transcriptPanel = byId('transcript');
+  const transcriptToggle = byId('transcript-toggle');
+  const transcriptOpen = () => !transcriptPanel.classList.contains('collapsed');
+  function showTranscript(open) {
+    transcriptPanel.classList.toggle('collapsed', !open);
+    byId('play').classList.toggle('transcript-open', open);
+    transcriptToggle.setAttribute('aria-expanded', String(open));
+    textarea.tabIndex = open ? 0 : -1;
+    fit();
+  }
+  showTranscript(window.matchMedia('(min-width: 48rem)').matches);
+  transcriptToggle.addEventListener('click', () => {
+    showTranscript(!transcriptOpen());
+    if (transcriptOpen()) transcriptPanel.scrollIntoView({ block: 'nearest' });
+  });
+  // After New game, Play again or another language the keys go to the
+  // transcript; on a touch screen with the transcript out of sight, the
+  // board keeps them, rather than an on-screen keyboard coming up.
+  function focusTyping() {
+    if (transcriptOpen() || !coarsePointer.matches) terminal.focus();
+    else byId('cells').focus({ preventScroll: true });
   }
 
   window.addEventListener('resize', fit);
@@ -518,17 +565,18 @@
     if (ended.playAgain && ended === game) {
       redoLines = [];
       startAsSetUp();
-      terminal.focus();
+      focusTyping();
     }
   }
 
-  // At the end the result card (on the board) and New game with Play
-  // again are in view: the page moves there only if they are not.
+  // At the end the result card and New game with Play again, all on the
+  // board, are in view: the page moves there only if they are not.
   function showTheEnd() {
     const { height } = viewport();
-    const top = setupForm.getBoundingClientRect().top;
-    const bottom = byId('result-card').getBoundingClientRect().bottom;
-    if (top < 0 || bottom > height) setupForm.scrollIntoView({ block: 'start' });
+    const top = byId('result-card').getBoundingClientRect().top;
+    const bottom = byId('controls').getBoundingClientRect().bottom;
+    if (top < 0) window.scrollBy(0, top);
+    else if (bottom > height) window.scrollBy(0, Math.min(top, bottom - height));
   }
 
   // The closing question: the result card comes into view, and takes the
@@ -1204,7 +1252,7 @@
     if (underWay && !window.confirm(says.confirmNewGame)) return;
     redoLines = [];
     startAsSetUp();
-    terminal.focus();
+    focusTyping();
   });
   // Play again answers the closing question, as typing would, and the next
   // game starts as the page is set up; once the game has closed, at once.
@@ -1217,7 +1265,7 @@
     }
     redoLines = [];
     startAsSetUp();
-    terminal.focus();
+    focusTyping();
   });
   // Another language: the page in it, and the game so far played again in
   // it, as a reload plays it, so that nothing is lost.
@@ -1251,7 +1299,7 @@
       const { lines } = game;
       const args = game.args.filter((arg) => !arg.startsWith('--lang=')).concat(`--lang=${language}`);
       restart(lines.length === 0 ? gameArguments() : args, lines);
-      terminal.focus();
+      focusTyping();
     });
   }
   window.addEventListener('pagehide', () => {

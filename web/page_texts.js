@@ -12,7 +12,7 @@ const pageTexts = {
     title: 'pelsor — 数を取り合うゲーム',
     howToPlay: '遊び方',
     intro:
-      '先行は + の行 (横の並び) から、後攻は + の列 (縦の並び) から、交互に数を取ります。取った数が自分の点になり、+ は取ったマスへ移ります。盤のマスをタップするか、数を入力して取ります。0 は空いたマスへ移るだけ (点なし)、-1 は + のマスを取って 1 点減ります。手番の人の行 (列) に数が残っていなければ終わり、点の多いほうが勝ちです。はじめに好きな整数を入力して Enter を押すと盤が配られます。一人で遊ぶときは「対戦」でコンピューターを選びます。',
+      '先行は + の行 (横の並び) から、後攻は + の列 (縦の並び) から、交互に数を取ります。取った数が自分の点になり、+ は取ったマスへ移ります。盤のマスをタップするか、数を入力して取ります。0 は空いたマスへ移るだけ (点なし)、-1 は + のマスを取って 1 点減ります。手番の人の行 (列) に数が残っていなければ終わり、点の多いほうが勝ちです。はじめに「配る」を押すか、好きな整数を入れると盤が配られます。一人で遊ぶときは「対戦」でコンピューターを選びます。',
     languageSwitch: '言語 / Language',
     players: '対戦',
     playersTwo: '二人で',
@@ -39,7 +39,13 @@ const pageTexts = {
     gameOver: 'ゲーム終了。',
     confirmNewGame: 'このゲームをやめて新しいゲームを始めますか?',
     // The board beside the transcript, and what the live region says.
-    dealPrompt: '好きな整数を入力して Enter を押すと盤が配られます',
+    dealPrompt: '「配る」を押すか、好きな整数を入れると盤が配られます',
+    deal: (seed) => `配る (${seed}番)`,
+    ownSeed: '番号',
+    dealOwn: 'この番号で配る',
+    howToPlayChoice: 'どう遊びますか?',
+    playersTwoHere: 'この端末で二人で',
+    transcript: '記録',
     firstToMove: (row) => `先行(横)の番: ${row}行目から取ります`,
     secondToMove: (column) => `後攻(縦)の番: ${column}列目から取ります`,
     computerToMove: (first, line) =>
@@ -107,7 +113,7 @@ const pageTexts = {
     title: 'pelsor — a number-taking game',
     howToPlay: 'How to play',
     intro:
-      'Two players take numbers in turn: the first from the row of the + marker, the second from its column. A number taken adds to your score, and the + moves to its cell. Tap a cell or type its number. 0 moves the + to an empty cell (no points); -1 keeps it where it is and costs a point. When the player to move has no number left in their line, the game ends and the higher score wins. To start, type any whole number and press Enter. Playing alone? Choose the computer under Players.',
+      'Two players take numbers in turn: the first from the row of the + marker, the second from its column. A number taken adds to your score, and the + moves to its cell. Tap a cell or type its number. 0 moves the + to an empty cell (no points); -1 keeps it where it is and costs a point. When the player to move has no number left in their line, the game ends and the higher score wins. To start, press Deal, or enter any whole number. Playing alone? Choose the computer under Players.',
     languageSwitch: 'Language / 言語',
     players: 'Players',
     playersTwo: 'two people',
@@ -132,7 +138,13 @@ const pageTexts = {
     tooMuchOutput: 'Too much output to announce: read the game’s screen line by line.',
     gameOver: 'Game over.',
     confirmNewGame: 'End this game and start a new one?',
-    dealPrompt: 'Type any whole number and press Enter to deal',
+    dealPrompt: 'Press Deal, or enter any whole number, to deal',
+    deal: (seed) => `Deal (seed ${seed})`,
+    ownSeed: 'Seed',
+    dealOwn: 'Deal this seed',
+    howToPlayChoice: 'How do you want to play?',
+    playersTwoHere: 'two people on this device',
+    transcript: 'Transcript',
     firstToMove: (row) => `First (across) to move: takes from row ${row}`,
     secondToMove: (column) => `Second (down) to move: takes from column ${column}`,
     computerToMove: (first, line) =>

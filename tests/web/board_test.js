@@ -69,7 +69,13 @@ function tappingOps(page, extra = {}) {
     cells: () => page.evaluate(cellsOnThePage),
     tap: (row, column) => page.tap(`.cell[data-row="${row}"][data-column="${column}"] button`),
     rows: rowsOf(page),
-    keypad: (key) => page.tap(`#keypad button[data-key="${key}"]`),
+    // The seed in the board's own field, as a player answers it there.
+    typeSeed: async (seed) => {
+      await page.waitForSelector('#seed-deal:not([disabled])');
+      await page.tap('#seed-number');
+      await page.keyboard.type(seed);
+      await page.tap('#seed-deal');
+    },
     ...extra,
   };
 }
@@ -190,6 +196,8 @@ async function checkSwipe(browser, problems) {
     await tapWhenShown(page, '.cell.marker button');
   }
   await page.waitForSelector('#cells button');
+  // On a phone held upright the transcript is a tap away.
+  await page.tap('#transcript-toggle');
   const before = await page.evaluate(() => ({
     y: window.scrollY,
     top: document.querySelector('.xterm-rows > div').textContent,
@@ -276,44 +284,51 @@ async function checkContrast(browser, problems) {
     ]);
     // Typed once the game asks, not while the terminal's script still loads.
     await expectRows(rowsOf(page), screenAfter(seed1, 0), `${scheme}: the seed question`);
+    // The seed question with Deal, and the first visit's question.
+    await page.waitForSelector('#deal:not([disabled])');
+    const atTheSeed = await page.evaluate(contrastRatios);
     await page.focus('.xterm-helper-textarea');
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
     await page.waitForSelector('#cells button');
-    const ratios = await page.evaluate(() => {
-      const channel = (value) => {
-        const c = value / 255;
-        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-      };
-      const parse = (color) => color.match(/[\d.]+/g).slice(0, 4).map(Number);
-      const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
-      // The background an element shows: its own, or the nearest opaque one.
-      const backgroundOf = (element) => {
-        for (let at = element; at; at = at.parentElement) {
-          const parts = parse(getComputedStyle(at).backgroundColor);
-          if (parts.length < 4 || parts[3] > 0) return parts;
-        }
-        return parse(getComputedStyle(document.documentElement).backgroundColor);
-      };
-      const found = [];
-      const selectors = ['button', 'select', '#keypad button', '.cell', '.cell.in-line', '.cell.marker', '#turn', 'summary'];
-      for (const selector of selectors) {
-        for (const element of document.querySelectorAll(selector)) {
-          if (element.disabled || element.offsetParent === null) continue;
-          const text = luminance(parse(getComputedStyle(element).color));
-          const back = luminance(backgroundOf(element));
-          const ratio = (Math.max(text, back) + 0.05) / (Math.min(text, back) + 0.05);
-          found.push({ selector, ratio: Math.round(ratio * 10) / 10, text: element.textContent.slice(0, 12) });
-        }
-      }
-      return found;
-    });
+    const ratios = [...atTheSeed, ...(await page.evaluate(contrastRatios))];
     for (const { selector, ratio, text } of ratios) {
       assert.ok(ratio >= 7, `${scheme}: ${selector} "${text}" at ${ratio}:1`);
     }
     await context.close();
   }
   console.log('every control at 7:1 or more, in the light and the dark scheme');
+}
+
+// Run in the page: the contrast of every control shown, the cells and the
+// turn line against their backgrounds.
+function contrastRatios() {
+  const channel = (value) => {
+    const c = value / 255;
+    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const parse = (color) => color.match(/[\d.]+/g).slice(0, 4).map(Number);
+  const luminance = ([r, g, b]) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+  // The background an element shows: its own, or the nearest opaque one.
+  const backgroundOf = (element) => {
+    for (let at = element; at; at = at.parentElement) {
+      const parts = parse(getComputedStyle(at).backgroundColor);
+      if (parts.length < 4 || parts[3] > 0) return parts;
+    }
+    return parse(getComputedStyle(document.documentElement).backgroundColor);
+  };
+  const found = [];
+  const selectors = ['button', 'select', 'input', '#keypad button', '.cell', '.cell.in-line', '.cell.marker', '#turn', 'summary'];
+  for (const selector of selectors) {
+    for (const element of document.querySelectorAll(selector)) {
+      if (element.disabled || element.offsetParent === null) continue;
+      const text = luminance(parse(getComputedStyle(element).color));
+      const back = luminance(backgroundOf(element));
+      const ratio = (Math.max(text, back) + 0.05) / (Math.min(text, back) + 0.05);
+      found.push({ selector, ratio: Math.round(ratio * 10) / 10, text: element.textContent.slice(0, 12) });
+    }
+  }
+  return found;
 }
 
 runInChromium(testArguments, async (browser, problems) => {

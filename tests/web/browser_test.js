@@ -287,6 +287,8 @@ async function checkPhone(browser, problems, seed1) {
     const { page, context } = await openFreshPage(browser, problems, {
       viewport: { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 1 },
     });
+    // The transcript, where the keypad types, is a tap away on a phone.
+    await page.tap('#transcript-toggle');
     assert.ok(await page.$eval('#keypad', (keypad) => getComputedStyle(keypad).display !== 'none'), 'the keypad on a touch screen');
     const sizes = await page.$$eval('#keypad button', (buttons) =>
       buttons.map((button) => [button.textContent, button.getBoundingClientRect().width, button.getBoundingClientRect().height]),
@@ -314,7 +316,9 @@ async function checkPhone(browser, problems, seed1) {
   // At 320 CSS pixels (a phone at 400 % zoom... of 1280), nothing scrolls
   // sideways and no row is cut.
   const { page, context } = await openFreshPage(browser, problems, { viewport: { width: 320, height: 480 } });
-  // The board fills this screen; the transcript is below it.
+  // The board fills this screen; the transcript, opened, is below it.
+  await page.click('#transcript-toggle');
+  await page.focus('.xterm-helper-textarea');
   await page.$eval('#terminal', (terminal) => terminal.scrollIntoView({ block: 'end' }));
   await expectScreen(page, screenAfter(seed1, 0), '320 pixels wide: the opening');
   await typeLine(page, '1', false);

@@ -311,6 +311,9 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
       rows: () =>
         page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd())),
       typeSeed: async (seed) => {
+        // Once the game chosen last asks (its Deal button then works), not
+        // while a game given up for it still seems to.
+        await page.waitForSelector('#deal:not([disabled])');
         await page.focus('.xterm-helper-textarea');
         await page.keyboard.type(seed);
         await page.keyboard.press('Enter');

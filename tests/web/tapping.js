@@ -1,8 +1,8 @@
 // A golden game played by tapping the page's board, as the browser tests
-// play it in every engine: the seed on the keypad, then each answer of the
-// person a tap on the cell it names (a number that stands more than once
-// in the line: the cell its ordinal names, and the page answers the
-// question of which one). After every tap the screen must show the
+// play it in every engine: the seed on the keypad, in the board's seed
+// field or typed, then each answer of the person a tap on the cell it names
+// (a number that stands more than once in the line: the cell its ordinal
+// names, and the page answers the question of which one). After every tap the screen must show the
 // transcript, and the tappable cells must be the mover's line.
 
 'use strict';
@@ -40,8 +40,8 @@ function checkTappableCells(cells, what) {
 
 // ops: cells() (cellsOnThePage's result), tap(row, column), rows() (the
 // terminal's rows), keypad(key) (taps a keypad key: a digit, '-' or
-// 'enter') or typeSeed(text) (types the seed and Enter, where the keypad is
-// not shown), afterTap(what) (checks of the caller's, optional).
+// 'enter') or typeSeed(text) (answers the seed question otherwise),
+// afterTap(what) (checks of the caller's, optional).
 async function playByTapping(ops, game, what) {
   const { lines } = game;
   if (ops.typeSeed) {
