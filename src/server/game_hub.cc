@@ -99,7 +99,7 @@ std::string GameHub::presenceOf(const LiveGame& game) {
   return presenceFrame(!game.seated[0].empty(), !game.seated[1].empty());
 }
 
-std::vector<Outgoing> GameHub::leave(ConnectionId connection) {
+std::vector<Outgoing> GameHub::leave(ConnectionId connection, std::string_view keep) {
   const auto found = connections_.find(connection);
   if (found == connections_.end() || found->second.game.empty()) return {};
   const std::string id = std::exchange(found->second.game, {});
@@ -111,6 +111,7 @@ std::vector<Outgoing> GameHub::leave(ConnectionId connection) {
   erase(game.watchers, connection);
   std::vector<Outgoing> out;
   if (devicesOf(game).empty()) {
+    if (id == keep) return out;
     // Nobody is looking: the store has all of it.
     games_.erase(held);
     return out;
@@ -121,7 +122,7 @@ std::vector<Outgoing> GameHub::leave(ConnectionId connection) {
 
 std::vector<Outgoing> GameHub::enter(ConnectionId connection, LiveGame& game, Role role,
                                      std::string_view secret) {
-  std::vector<Outgoing> out = leave(connection);
+  std::vector<Outgoing> out = leave(connection, game.id);
   const std::string before = presenceOf(game);
   switch (role) {
     case Role::First:
@@ -191,6 +192,7 @@ std::vector<Outgoing> GameHub::resume(ConnectionId connection, const ResumeMessa
   if (!equalInConstantTime(sha256Hex(message.secret), *hash)) {
     return error(connection, ErrorCode::BadSecret, "the secret does not match");
   }
+  log("game " + game.id + ": " + std::string(seatWord(message.seat)) + " seat resumed");
   return enter(connection, game, roleOf(message.seat), message.secret);
 }
 

@@ -97,8 +97,10 @@ class GameHub {
   };
   std::optional<SeatHeld> seatOf(ConnectionId connection);
 
-  // Leaves whatever game the connection is in; the frames that tell the rest.
-  std::vector<Outgoing> leave(ConnectionId connection);
+  // Leaves whatever game the connection is in; the frames that tell the
+  // rest. A game left by everyone is dropped from memory, unless it is
+  // `keep` (the game the connection is entering again).
+  std::vector<Outgoing> leave(ConnectionId connection, std::string_view keep = {});
   // Puts the connection into `game` as `role`: its seat frame, the record,
   // and the presence to every device.
   std::vector<Outgoing> enter(ConnectionId connection, LiveGame& game, Role role,

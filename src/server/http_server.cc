@@ -34,6 +34,8 @@ constexpr std::chrono::seconds kRequestTimeout{30};
 // Requests carry no body the server reads; headers stay small.
 constexpr std::uint64_t kMaxRequestBody = 1024;
 constexpr std::uint32_t kMaxRequestHeader = 8 * 1024;
+// A WebSocket silent this long, a ping included, is closed.
+constexpr std::chrono::seconds kIdleTimeout{120};
 // A device that reads none of its frames is dropped rather than queued for.
 constexpr std::size_t kMaxQueuedFrames = 1024;
 
@@ -168,7 +170,13 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
         gate_(FloodGate::Clock::now()) {}
 
   void start(http::request<http::string_body> request) {
-    socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    websocket::stream_base::timeout timeout =
+        websocket::stream_base::timeout::suggested(beast::role_type::server);
+    // A device that has gone without closing (a phone asleep, a lost
+    // network) answers no ping and is dropped, so that its seat shows away.
+    timeout.idle_timeout = kIdleTimeout;
+    timeout.keep_alive_pings = true;
+    socket_.set_option(timeout);
     socket_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { addCommonHeaders(response.base()); }));
     socket_.read_message_max(kMaxFrameBytes);

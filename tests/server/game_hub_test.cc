@@ -309,6 +309,24 @@ TEST_F(ServerHubTest, AGameLeftByEveryoneIsLoadedAgainFromTheStore) {
   EXPECT_EQ(length, 3u);
 }
 
+TEST_F(ServerHubTest, ADeviceEntersItsOwnGameAgain) {
+  const Json seat = frameTo(hub_.handle(kFirst, CreateMessage{"{}"}), kFirst, "seat");
+  const std::string game = seat["game"];
+  hub_.handle(kFirst, AnswerMessage{0, "1"});
+  // Alone in its game, it resumes the same seat, then joins as the second.
+  const std::vector<Outgoing> resumed =
+      hub_.handle(kFirst, ResumeMessage{game, Player::First, seat["secret"]});
+  EXPECT_EQ(frameTo(resumed, kFirst, "record")["lines"], Json::array({"1"}));
+  const std::vector<Outgoing> joined = hub_.handle(kFirst, JoinMessage{game});
+  EXPECT_EQ(frameTo(joined, kFirst, "seat")["seat"], "second");
+  EXPECT_EQ(frameTo(joined, kFirst, "presence"),
+            (Json{{"type", "presence"}, {"first", false}, {"second", true}}));
+  EXPECT_EQ(hub_.gamesHeld(), 1u);
+  // And into a new game of its own: the old one, left by all, is dropped.
+  hub_.handle(kFirst, CreateMessage{"{}"});
+  EXPECT_EQ(hub_.gamesHeld(), 1u);
+}
+
 TEST_F(ServerHubTest, PingGetsPongAndBadFramesGetBadFrame) {
   EXPECT_EQ(frameTo(hub_.handle(kStranger, PingMessage{}), kStranger, "pong"),
             (Json{{"type", "pong"}}));
