@@ -1293,7 +1293,7 @@
       if (game.friend) {
         showFriend();
         playRecord(game.friend);
-        terminal.focus();
+        focusTyping();
         return;
       }
       const { lines } = game;
