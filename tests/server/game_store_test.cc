@@ -190,6 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreKind{"Postgres", [] { return std::make_unique<PostgresMaker>(); }}),
     [](const ::testing::TestParamInfo<StoreKind>& kind) { return std::string(kind.param.name); });
 
+// The line a racing server stores at `index`. (Written out rather than
+// as "a" + std::to_string(index): GCC 12 warns of an overlap that cannot
+// happen in that sum, in optimised builds.)
+std::string lineOf(std::string_view server, std::size_t index) {
+  std::string line(server);
+  line += std::to_string(index);
+  return line;
+}
+
 // Two servers, each with its own connection, answering the same questions
 // of one game at the same moment: every line is stored once, at the index
 // its server asked for, and the record has no gap.
@@ -208,7 +217,7 @@ TEST(ServerPostgresStoreTest, ServersRacingForOneQuestionStoreOneLineEach) {
       const LoadedGame loaded = store.loadGame(kGame);
       ASSERT_EQ(loaded.status, StoreStatus::Ok);
       const std::size_t index = loaded.game.lines.size();
-      const StoreStatus stored = store.appendLine(kGame, index, name + std::to_string(index));
+      const StoreStatus stored = store.appendLine(kGame, index, lineOf(name, index));
       ASSERT_TRUE(stored == StoreStatus::Ok || stored == StoreStatus::Conflict);
       if (stored == StoreStatus::Ok) won.push_back(index);
     }
@@ -221,8 +230,8 @@ TEST(ServerPostgresStoreTest, ServersRacingForOneQuestionStoreOneLineEach) {
 
   const std::vector<std::string> lines = first.store->loadGame(kGame).game.lines;
   ASSERT_EQ(lines.size(), first_won.size() + second_won.size());
-  for (const std::size_t index : first_won) EXPECT_EQ(lines[index], "a" + std::to_string(index));
-  for (const std::size_t index : second_won) EXPECT_EQ(lines[index], "b" + std::to_string(index));
+  for (const std::size_t index : first_won) EXPECT_EQ(lines[index], lineOf("a", index));
+  for (const std::size_t index : second_won) EXPECT_EQ(lines[index], lineOf("b", index));
 }
 
 // The database restarted under a server: meanwhile every call fails and
