@@ -411,7 +411,8 @@ TEST(ServerLiveTest, OnPostgresTheGameOutlivesTheDatabaseAndTheServer) {
   EXPECT_EQ(resumed.open, (Json{{"question", "over"}}));
   // Every line up to the end; each device answers its own closing wait.
   EXPECT_EQ(recordSeenBy(other, table.game, "first", table.first_secret)["lines"],
-            Json(std::vector<std::string>(lines.begin(), lines.begin() + resumed.length)));
+            Json(std::vector<std::string>(
+                lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(resumed.length))));
 }
 
 TEST(ServerCommandLineTest, OptionsHelpVersionAndFailures) {
