@@ -91,7 +91,15 @@ const boxText = (box) => `${Math.round(box.left)},${Math.round(box.top)}–${Mat
 
 // Every element the selectors name is shown and wholly in the viewport.
 async function expectInView(page, selectors, what) {
-  const { boxes, view, scrollWidth } = await page.evaluate(boxesOnThePage, selectors);
+  // The board draws an event in the next frame: a busy machine may be a
+  // moment behind the turn, so the boxes are read again until every one is
+  // shown, for a few seconds at most.
+  let measured = await page.evaluate(boxesOnThePage, selectors);
+  for (let tries = 0; tries < 30 && !selectors.every((selector) => measured.boxes[selector].length > 0 && measured.boxes[selector].every((box) => box.shown)); ++tries) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    measured = await page.evaluate(boxesOnThePage, selectors);
+  }
+  const { boxes, view, scrollWidth } = measured;
   for (const selector of selectors) {
     assert.ok(boxes[selector].length > 0, `${what}: ${selector} on the page`);
     for (const box of boxes[selector]) {
