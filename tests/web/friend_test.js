@@ -19,7 +19,7 @@ const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { chromiumTestArguments, openPage, rowsOf, runInChromium } = require('./page_in_chromium.js');
+const { chromiumTestArguments, openPage, rowsOf, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { expectRows, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
@@ -53,29 +53,6 @@ function startServer(database, listen = '127.0.0.1:0') {
     server.stderr.setEncoding('utf8');
     server.stderr.on('data', listening);
     server.on('exit', (code) => reject(new Error(`pelsor-server exited (${code}) before listening: ${said}`)));
-  });
-}
-
-// Run in the page before its scripts: whether the game waits for an answer.
-function watchTheGame() {
-  let create;
-  Object.defineProperty(window, 'createPelsor', {
-    configurable: true,
-    get: () => create,
-    set: (original) => {
-      create = (options) => {
-        const { readLine } = options.page;
-        window.gameWaits = false;
-        options.page.readLine = (capacity) => {
-          window.gameWaits = true;
-          return readLine(capacity).then((bytes) => {
-            window.gameWaits = false;
-            return bytes;
-          });
-        };
-        return original(options);
-      };
-    },
   });
 }
 

@@ -86,4 +86,28 @@ function runInChromium({ buildDir, chromium }, checks) {
   });
 }
 
-module.exports = { chromiumTestArguments, openPage, rowsOf, runInChromium };
+// Run in the page before its scripts: whether the game waits for a
+// person's answer (window.gameWaits).
+function watchTheGame() {
+  let create;
+  Object.defineProperty(window, 'createPelsor', {
+    configurable: true,
+    get: () => create,
+    set: (original) => {
+      create = (options) => {
+        const { readLine } = options.page;
+        window.gameWaits = false;
+        options.page.readLine = (capacity) => {
+          window.gameWaits = true;
+          return readLine(capacity).then((bytes) => {
+            window.gameWaits = false;
+            return bytes;
+          });
+        };
+        return original(options);
+      };
+    },
+  });
+}
+
+module.exports = { chromiumTestArguments, openPage, rowsOf, runInChromium, watchTheGame };

@@ -10,36 +10,12 @@
 'use strict';
 
 const assert = require('assert');
-const { chromiumTestArguments, openPage, rowsOf, runInChromium } = require('./page_in_chromium.js');
+const { chromiumTestArguments, openPage, rowsOf, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { expectRows, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 
 const testArguments = chromiumTestArguments();
 const { buildDir, dataDir, pageUrl } = testArguments;
-
-// Run in the page before its scripts: whether the game waits for a
-// person's answer (window.gameWaits).
-function watchTheGame() {
-  let create;
-  Object.defineProperty(window, 'createPelsor', {
-    configurable: true,
-    get: () => create,
-    set: (original) => {
-      create = (options) => {
-        const { readLine } = options.page;
-        window.gameWaits = false;
-        options.page.readLine = (capacity) => {
-          window.gameWaits = true;
-          return readLine(capacity).then((bytes) => {
-            window.gameWaits = false;
-            return bytes;
-          });
-        };
-        return original(options);
-      };
-    },
-  });
-}
 
 const settled = (page) =>
   page
