@@ -54,7 +54,28 @@ class BoardView {
     // Play again sits beside New game, which is in view at the end.
     this.playAgain = document.getElementById('play-again');
     // The move list sits under the transcript, out of the first screen's way.
+    // Each move in it shows the board as that move left it, until Back to
+    // the game; the arrow keys step along the list.
     this.movesList = document.getElementById('moves');
+    this.backToGame = document.getElementById('back-to-game');
+    this.movesList.addEventListener('click', (event) => {
+      const item = event.target.closest('li');
+      if (item) this.view([...this.movesList.children].indexOf(item));
+    });
+    this.movesList.addEventListener('keydown', (event) => {
+      const last = this.positions.length - 1;
+      const at = this.viewing === null ? last + 1 : this.viewing;
+      const to = { ArrowUp: at - 1, ArrowLeft: at - 1, ArrowDown: at + 1, ArrowRight: at + 1, Home: 0, End: last }[event.key];
+      if (event.key === 'Escape' && this.viewing !== null) {
+        event.preventDefault();
+        this.leaveView();
+      } else if (to !== undefined && last >= 0) {
+        event.preventDefault();
+        this.view(Math.max(0, Math.min(last, to)));
+        this.movesList.children[this.viewing].querySelector('button').focus();
+      }
+    });
+    this.backToGame.addEventListener('click', () => this.leaveView(true));
     this.cells = [];
     for (let row = 0; row < 4; ++row) {
       for (let column = 0; column < 4; ++column) {
@@ -95,6 +116,10 @@ class BoardView {
     };
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
+    // The board after each listed move, and the one shown in place of the
+    // game's, if any.
+    this.positions = [];
+    this.viewing = null;
     // The seeds the game's own random source deals from: 0 to 32767.
     this.dealSeed = Math.floor(Math.random() * 32768);
     this.renderScheduled = false;
@@ -186,6 +211,9 @@ class BoardView {
         break;
       case 'scores': {
         Object.assign(game, { scores: data.scores, board: data.board, marker: data.marker, question: null });
+        if (this.positions.length < this.movesList.childElementCount) {
+          this.positions.push({ board: data.board, marker: data.marker, scores: data.scores, lastTake: game.lastTake });
+        }
         said = says.scores(...data.scores);
         break;
       }
@@ -215,8 +243,36 @@ class BoardView {
       if (taken) givenUp = Math.max(...game.hint.map((move) => move.margin)) - taken.margin;
     }
     const item = document.createElement('li');
-    item.textContent = says.moveItem(this.movesList.childElementCount + 1, this.takeText(take), givenUp);
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = says.moveItem(this.movesList.childElementCount + 1, this.takeText(take), givenUp);
+    item.appendChild(button);
     this.movesList.appendChild(item);
+  }
+
+  // Shows the board as the listed move `index` left it. The game goes on
+  // underneath, and nothing on the board can be taken meanwhile.
+  view(index) {
+    if (index < 0 || index >= this.positions.length) return;
+    this.viewing = index;
+    this.render();
+  }
+
+  // The game's own board again; the focus back on it when asked.
+  leaveView(focusBoard = false) {
+    if (this.viewing === null) return;
+    this.viewing = null;
+    this.render();
+    if (focusBoard) {
+      const first = this.cellsElement.querySelector('button');
+      (first || this.cellsElement).focus({ preventScroll: true });
+    }
+  }
+
+  // What the board shows: the game, or the position viewed from the list.
+  shown() {
+    if (this.viewing === null) return this.game;
+    return { ...this.game, ...this.positions[this.viewing], question: null, hint: null, result: null, open: false };
   }
 
   // A take in words: who took what, and where.
@@ -266,6 +322,7 @@ class BoardView {
 
   tappable(row, column) {
     const { game } = this;
+    if (this.viewing !== null) return false;
     if (!game.board || game.result || !game.person || !game.open) return false;
     const index = this.lineIndex(row, column);
     if (index < 0) return false;
@@ -286,13 +343,22 @@ class BoardView {
   }
 
   render() {
-    const { game, says } = this;
+    const { says } = this;
+    const game = this.shown();
+    const viewing = this.viewing !== null;
     this.element.classList.toggle('over', game.result !== null);
+    this.element.classList.toggle('viewing', viewing);
+    this.backToGame.hidden = !viewing;
+    [...this.movesList.children].forEach((item, index) => {
+      if (index === this.viewing) item.setAttribute('aria-current', 'step');
+      else item.removeAttribute('aria-current');
+    });
     // The result card (the turn line, framed) says who won; Play again
     // shows with it.
-    this.playAgain.hidden = game.result === null;
+    this.playAgain.hidden = this.game.result === null;
     this.element.classList.toggle('first-moves', game.mover === 'first');
-    if (game.result) this.turnLine.textContent = this.resultText();
+    if (viewing) this.turnLine.textContent = says.viewingMove(this.viewing + 1);
+    else if (game.result) this.turnLine.textContent = this.resultText();
     else if (!game.board) this.turnLine.textContent = says.dealPrompt;
     else if (game.question === 'ordinal') this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
@@ -318,7 +384,7 @@ class BoardView {
       const column = Number(cell.dataset.column);
       const code = game.board ? game.board[row * 4 + column] : null;
       const index = this.lineIndex(row, column);
-      const inLine = game.board !== null && !game.result && index >= 0;
+      const inLine = game.board !== null && !game.result && !viewing && index >= 0;
       const margin = inLine && margins.has(index) ? margins.get(index) : null;
       const tappable = this.tappable(row, column);
       // At the question of which one, the cells it may name.

@@ -65,6 +65,8 @@ const pageTexts = {
     redo: 'やり直す',
     appliesNextGame: 'この変更は次のゲームから有効になります',
     moves: '手の一覧',
+    viewingMove: (number) => `${number}手目のあとの盤です`,
+    backToGame: 'ゲームに戻る',
     moveItem: (number, took, givenUp) =>
       `${number}手目: ${took}` + (givenUp === null ? '' : givenUp === 0 ? ' (最善手)' : ` (最善手より${givenUp}点損)`),
     refusedNoMatch: (first) => `取れません: ${first ? '+ の行' : '+ の列'}にありません。もう一度どうぞ`,
@@ -163,6 +165,8 @@ const pageTexts = {
     redo: 'Redo',
     appliesNextGame: 'This change applies from the next game',
     moves: 'Moves',
+    viewingMove: (number) => `The board after move ${number}`,
+    backToGame: 'Back to the game',
     moveItem: (number, took, givenUp) =>
       `Move ${number}: ${took}` +
       (givenUp === null ? '' : givenUp === 0 ? ' (best move)' : ` (${givenUp} ${givenUp === 1 ? 'point' : 'points'} below the best move)`),

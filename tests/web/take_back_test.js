@@ -3,7 +3,9 @@
 // after it. After Undo the screen is the golden transcript of the game
 // without that move's answers (against the computer, its reply goes too);
 // after Redo it is the golden one again; an answer typed after Undo, or a
-// new game, leaves nothing to redo.
+// new game, leaves nothing to redo. Each move in the move list shows the
+// board as that move left it, steps by the arrow keys, and gives the game
+// back with Escape or Back to the game.
 //
 //   node take_back_test.js BUILD_DIR DATA_DIR CHROMIUM
 
@@ -104,6 +106,77 @@ async function checkGame(browser, problems, name, setup) {
   console.log(`${name}: every move taken back and played again, the transcript the golden one each time`);
 }
 
+const boardNumbers = (page) => page.$$eval('#cells .cell', (cells) => cells.map((cell) => cell.querySelector('.number').textContent));
+const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
+
+async function checkMoveList(browser, problems) {
+  const golden = await loadGolden(buildDir, dataDir, 'seed1');
+  const { page, context } = await openPage(browser, problems, `${pageUrl}?lang=ja`, {
+    media: [{ name: 'prefers-reduced-motion', value: 'reduce' }],
+    beforeScripts: watchTheGame,
+    consoleProblems: false,
+  });
+  await page.select('#players', 'two');
+  const rows = rowsOf(page);
+  // The board and scores as each move left them, as the game showed them.
+  const after = [];
+  for (let at = 0; at < golden.lines.length - 2; ++at) {
+    await typeLine(page, golden.lines[at]);
+    await expectRows(rows, screenAfter(golden, at + 1), `the move list, line ${at + 1}`);
+    await settled(page);
+    const listed = await page.$$eval('#moves > li', (items) => items.length);
+    if (listed > after.length) after.push({ board: await boardNumbers(page), scores: await text(page, '#scores') });
+  }
+  assert.ok(after.length >= 4, 'the move list: moves to step through');
+  const live = { board: await boardNumbers(page), scores: await text(page, '#scores'), turn: await text(page, '#turn') };
+  const shows = async (move, what) => {
+    assert.deepStrictEqual(await boardNumbers(page), after[move - 1].board, `${what}: the board`);
+    assert.strictEqual(await text(page, '#scores'), after[move - 1].scores, `${what}: the scores`);
+    assert.strictEqual(await text(page, '#turn'), `${move}手目のあとの盤です`, `${what}: the turn line`);
+    assert.strictEqual(await page.$$eval('#cells button', (buttons) => buttons.length), 0, `${what}: nothing to take`);
+    assert.deepStrictEqual(
+      await page.$$eval('#moves > li', (items) => items.map((item) => item.getAttribute('aria-current'))),
+      after.map((_, index) => (index === move - 1 ? 'step' : null)),
+      `${what}: the move marked in the list`,
+    );
+    assert.ok(!(await page.$eval('#back-to-game', (button) => button.hidden)), `${what}: Back to the game`);
+  };
+  const backAtTheGame = async (what) => {
+    assert.deepStrictEqual(await boardNumbers(page), live.board, `${what}: the board`);
+    assert.strictEqual(await text(page, '#turn'), live.turn, `${what}: the turn line`);
+    assert.ok((await page.$$eval('#cells button', (buttons) => buttons.length)) > 0, `${what}: the line to take from`);
+    assert.ok(await page.$eval('#back-to-game', (button) => button.hidden), `${what}: no Back to the game`);
+  };
+  await page.click('#move-list summary');
+  await page.click('#moves > li:nth-child(2) button');
+  await shows(2, 'move 2 chosen');
+  for (const [key, move] of [['ArrowDown', 3], ['ArrowUp', 2], ['Home', 1], ['ArrowUp', 1], ['End', after.length]]) {
+    await page.keyboard.press(key);
+    await shows(move, `${key} in the list`);
+    assert.strictEqual(
+      await page.evaluate(() => document.activeElement.closest('li') === document.querySelector('#moves li[aria-current]')),
+      true,
+      `${key}: the focus on the move shown`,
+    );
+  }
+  await page.keyboard.press('Escape');
+  await backAtTheGame('Escape');
+  // The game goes on beneath a past board, and Back to the game shows it.
+  await page.click('#moves > li:nth-child(1) button');
+  await shows(1, 'move 1 chosen');
+  const at = golden.lines.length - 2;
+  await typeLine(page, golden.lines[at]);
+  await expectRows(rows, screenAfter(golden, at + 1), 'a move played while a past board is shown');
+  await settled(page);
+  assert.strictEqual(await text(page, '#turn'), '1手目のあとの盤です', 'a move played: the past board stays');
+  await page.click('#back-to-game');
+  assert.notDeepStrictEqual(await boardNumbers(page), live.board, 'Back to the game: the board after the new move');
+  assert.ok(await page.evaluate(() => document.querySelector('#cells').contains(document.activeElement)), 'Back to the game: the focus on the board');
+  await context.close();
+  console.log('seed1: each listed move shows the board it left, by tap and by arrow keys; Escape and Back to the game give the game back');
+}
+
 runInChromium(testArguments, async (browser, problems) => {
+  await checkMoveList(browser, problems);
   for (const [name, setup] of kGames) await checkGame(browser, problems, name, setup);
 });
