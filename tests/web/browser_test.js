@@ -333,6 +333,12 @@ async function checkPhone(browser, problems, seed1) {
   await context.close();
 }
 
+// What the page keeps in the browser, and its players as shown, for a
+// failure's message.
+function kept(page) {
+  return page.evaluate(() => JSON.stringify({ ...window.localStorage, shown: document.querySelector('#players').value }));
+}
+
 // A reload in the middle of a game shows the same screen, and the game goes
 // on to the transcript's end; a finished game is not resumed.
 async function checkReload(browser, problems, transcript, name) {
@@ -358,8 +364,12 @@ async function checkReload(browser, problems, transcript, name) {
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.deepStrictEqual(await shownRows(page), final, `${name}: Enter after the end`);
   assert.match(await statusText(page), /ゲーム終了|Game over/);
+  const keptBefore = await kept(page);
   await page.reload({ waitUntil: 'load' });
-  await expectScreen(page, screenAfter(transcript, 0), `${name}: a finished game is not resumed`);
+  await expectScreen(page, screenAfter(transcript, 0), `${name}: a finished game is not resumed`).catch(async (error) => {
+    error.message += `\nkept before the reload: ${keptBefore}\nafter it: ${await kept(page)}`;
+    throw error;
+  });
   await context.close();
   console.log(`${name}: reloaded halfway, the same screen, played to the end; Enter after the end starts nothing`);
 }
