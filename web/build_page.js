@@ -1,5 +1,5 @@
 // Writes pelsor.html, the one self-contained page: the template with every
-// "/* @name@ */" replaced by the named file, the WebAssembly as base64, and
+// "/* @name@ */" replaced by the named file, the WebAssembly in hexadecimal, and
 // the hashes of its scripts in its Content-Security-Policy.
 //
 //   node build_page.js TEMPLATE OUTPUT NAME=FILE...
@@ -15,7 +15,7 @@ for (const argument of files) {
   const [name, file] = argument.split('=');
   let text;
   if (name.endsWith('.wasm')) {
-    text = fs.readFileSync(file).toString('base64');
+    text = fs.readFileSync(file).toString('hex');
   } else {
     // No source maps to ask for, and nothing that would end the element
     // that holds the text early.

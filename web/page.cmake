@@ -15,7 +15,7 @@ target_link_options(pelsor PRIVATE
   # own handlers alone: a process may run many games.
   -sNODEJS_CATCH_EXIT=0
   -sNODEJS_CATCH_REJECTION=0
-  # The page writes the WebAssembly into itself as base64 and hands it over.
+  # The page writes the WebAssembly into itself in hexadecimal and hands it over.
   -sSINGLE_FILE=0)
 
 find_program(PELSOR_NPM NAMES npm REQUIRED)

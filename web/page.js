@@ -89,7 +89,15 @@
     return;
   }
 
-  const wasm = Uint8Array.from(atob(pelsorWasmBase64), (character) => character.charCodeAt(0));
+  // Hexadecimal, two digits a byte: the bytes keep their places, so that a
+  // server's compression finds the repeats in the WebAssembly (base64 would
+  // send some ten kilobytes more).
+  const wasm = new Uint8Array(pelsorWasmHex.length / 2);
+  const digit = (at) => {
+    const code = pelsorWasmHex.charCodeAt(at);
+    return code <= 57 ? code - 48 : code - 87;
+  };
+  for (let at = 0; at < wasm.length; ++at) wasm[at] = (digit(2 * at) << 4) | digit(2 * at + 1);
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
   const coarsePointer = window.matchMedia('(pointer: coarse)');
