@@ -1,14 +1,17 @@
 // Many games at once through a running pelsor-server, over the loopback:
 // pairs of WebSocket connections (Boost.Beast) that each create or join a
-// game and play a scripted game to its end, a share of the games per
-// thread. Prints the connections held, the games finished, moves a second,
-// the time from one device's answer to the other device's copy (median and
-// 99th percentile), and the server's resident memory per open game.
+// game, all held open, of which the first PLAYED games play a scripted game
+// to its end, a share of them per thread, each thread one move at a time.
+// Prints the connections held, the games finished, moves a second, the time
+// from one device's answer to the other device's copy (median and 99th
+// percentile), and the server's resident memory per open game.
 //
-//   pelsor_server_load PORT SERVER_PID LINES_FILE [GAMES] [THREADS]
+//   pelsor_server_load PORT SERVER_PID LINES_FILE [GAMES] [PLAYED] [THREADS]
 //
-// LINES_FILE holds one answer a line (tests/data/seed1.in); the server
-// must run with --origin=http://bench.invalid.
+// LINES_FILE holds one answer a line, up to the one that ends the game
+// (tests/data/seed1.in without its closing answer); a game is exact when it
+// ends on that last answer. The server must run with
+// --origin=http://bench.invalid.
 
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
@@ -83,7 +86,8 @@ std::unique_ptr<Device> connect(asio::io_context& context, unsigned short port) 
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s PORT SERVER_PID LINES_FILE [GAMES] [THREADS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PORT SERVER_PID LINES_FILE [GAMES] [PLAYED] [THREADS]\n",
+                 argv[0]);
     return 2;
   }
   const auto port = static_cast<unsigned short>(std::stoi(argv[1]));
@@ -92,10 +96,12 @@ int main(int argc, char** argv) {
   std::ifstream file(argv[3]);
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   const std::size_t games_wanted = argc > 4 ? std::stoul(argv[4]) : 200;
-  const std::size_t threads_wanted = argc > 5 ? std::stoul(argv[5]) : 4;
+  const std::size_t played = std::min(games_wanted, argc > 5 ? std::stoul(argv[5]) : games_wanted);
+  const std::size_t threads_wanted = argc > 6 ? std::stoul(argv[6]) : 4;
 
   asio::io_context context;
   const long rss_before = residentKib(server_pid);
+  const Clock::time_point opening = Clock::now();
   std::vector<Game> games(games_wanted);
   for (Game& game : games) {
     game.first = connect(context, port);
@@ -106,6 +112,7 @@ int main(int argc, char** argv) {
     game.second->receive("seat");
   }
   const long rss_open = residentKib(server_pid);
+  const double opening_seconds = std::chrono::duration<double>(Clock::now() - opening).count();
 
   std::mutex latencies_lock;
   std::vector<double> latencies;
@@ -118,7 +125,7 @@ int main(int argc, char** argv) {
       std::size_t made = 0;
       for (bool playing = true; playing;) {
         playing = false;
-        for (std::size_t g = t; g < games.size(); g += threads_wanted) {
+        for (std::size_t g = t; g < played; g += threads_wanted) {
           Game& game = games[g];
           if (game.over || game.length >= lines.size()) continue;
           playing = true;
@@ -154,9 +161,12 @@ int main(int argc, char** argv) {
                : latencies[static_cast<std::size_t>(p * static_cast<double>(latencies.size() - 1))];
   };
   std::size_t finished = 0;
-  for (const Game& game : games) finished += game.over ? 1 : 0;
-  std::printf("connections held: %zu\n", games.size() * 2);
-  std::printf("games finished: %zu of %zu\n", finished, games.size());
+  // Exactly: the game closed on the script's last answer, not before.
+  for (const Game& game : games) finished += game.over && game.length == lines.size() ? 1 : 0;
+  std::printf("connections held: %zu, opened with their games in %.1f s\n", games.size() * 2,
+              opening_seconds);
+  std::printf("games finished: %zu of %zu played (%zu threads, each one move at a time)\n", finished,
+              played, threads_wanted);
   std::printf("moves: %zu in %.2f s, %.0f moves/s\n", moves, seconds,
               static_cast<double>(moves) / seconds);
   std::printf("answer to the other device: median %.2f ms, p99 %.2f ms\n", percentile(0.5),
