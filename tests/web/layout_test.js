@@ -140,10 +140,9 @@ async function checkKeypad(page, what) {
 async function checkGame(browser, problems, size, language) {
   const what = `${size.join(' × ')}, ${language}`;
   const { page, context } = await openFresh(browser, problems, size, `?lang=${language}`);
-  // With a keyboard up, the question's first answer is in sight, the rest
-  // a scroll away.
-  const seats = size[1] > 400 ? '#first-visit-seats button' : '#first-visit-seats button:first-child';
-  await expectInView(page, ['#turn', '#deal', '#seed-number', seats], `${what}, first visit`);
+  // Every way to play is in sight with the seed question, a keyboard up or
+  // not.
+  await expectInView(page, ['#turn', '#deal', '#seed-number', '#first-visit-seats button', '#first-visit-level'], `${what}, first visit`);
   assert.strictEqual(await page.$$eval('#first-visit-seats button', (buttons) => buttons.length), 3, `${what}: three ways to play`);
   await checkKeypad(page, `${what}, the seed question`);
   await page.select('#first-visit-level', 'greedy');
