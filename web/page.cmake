@@ -63,3 +63,6 @@ add_custom_command(
           web/manifest.webmanifest
   COMMENT "Writing the installable site, site/")
 add_custom_target(pelsor_site ALL DEPENDS ${pelsor_site_files})
+# The page is written by its own target only: a second target driving the
+# same command would write it twice at once in a parallel build.
+add_dependencies(pelsor_site pelsor_page)

@@ -118,6 +118,11 @@
   // A read hands the game at most this much: a big paste is then played a
   // slice at a time, with the page responsive in between.
   const kReadSlice = 512;
+  // A paste of up to this many lines is handed over a line a read, so that
+  // the game's turns can be matched to its lines and each of its moves
+  // taken back like a typed one; a longer one goes in slices, which is
+  // fast, until this many lines are left.
+  const kLinesReadOneByOne = 64;
 
   Terminal.strings.promptLabel = says.gameInput;
   Terminal.strings.tooMuchOutput = says.tooMuchOutput;
@@ -694,10 +699,15 @@
           if (!current.replaying) feedIncoming(current);
           boardView.questionOpened();
           return new Promise((resolve) => window.setTimeout(resolve, 0))
-            .then(() => current.discipline.readLine(Math.min(capacity, kReadSlice)))
+            .then(() =>
+              current.discipline.readLine(
+                Math.min(capacity, kReadSlice),
+                current.discipline.ready.length <= kLinesReadOneByOne ? 1 : Infinity,
+              ),
+            )
             .then((bytes) => {
-              // A read of several lines (a paste) is played a line at a
-              // time with no read between: where its turns begin is not
+              // A read of several lines (a long paste) is played a line at
+              // a time with no read between: where its turns begin is not
               // known, and those moves cannot be taken back.
               const before = current.linesRead;
               current.bytesRead += bytes.length;

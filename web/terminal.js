@@ -172,10 +172,10 @@ class LineDiscipline {
   // A promise of the next input, as UTF-8 bytes: the whole lines handed
   // over since the last read, each with its line end, or what was typed
   // before a Ctrl-D; or nothing, at the end of input. At most `capacity`
-  // bytes; the rest comes next.
-  readLine(capacity) {
+  // bytes and `mostLines` lines; the rest comes next.
+  readLine(capacity, mostLines = Infinity) {
     return new Promise((resolve) => {
-      this.waiting = { resolve, capacity };
+      this.waiting = { resolve, capacity, mostLines };
       this.serve();
     });
   }
@@ -222,7 +222,7 @@ class LineDiscipline {
   // end of input always comes as a read of its own.
   serve() {
     if (this.waiting === null || this.ready.length === 0) return;
-    const { resolve, capacity } = this.waiting;
+    const { resolve, capacity, mostLines } = this.waiting;
     this.waiting = null;
     const size = (piece) => (typeof piece === 'string' ? utf8Length(piece) : piece.length);
     const firstSize = size(this.ready[0]);
@@ -235,7 +235,7 @@ class LineDiscipline {
     }
     let count = 1;
     let total = firstSize;
-    for (; count < this.ready.length; ++count) {
+    for (; count < this.ready.length && count < mostLines; ++count) {
       const next = size(this.ready[count]);
       if (next === 0 || total + next > capacity) break;
       total += next;

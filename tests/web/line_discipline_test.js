@@ -29,10 +29,10 @@ function makeTerminal(startColumn = 0) {
 
 // Everything handed over so far, one string a read; reads that would wait
 // are not made.
-async function handedOver(discipline, capacity = 65536) {
+async function handedOver(discipline, capacity = 65536, mostLines = Infinity) {
   const reads = [];
   while (discipline.ready.length > 0) {
-    reads.push(new TextDecoder().decode(await discipline.readLine(capacity)));
+    reads.push(new TextDecoder().decode(await discipline.readLine(capacity, mostLines)));
   }
   return reads;
 }
@@ -88,6 +88,10 @@ const cases = [
   // Lines are not split to fill a read; only a line longer than a read is.
   pasted.discipline.receive('1\r22\r' + '3'.repeat(10) + '\r4\r');
   assert.deepStrictEqual(await handedOver(pasted.discipline, 5), ['1\n22\n', '33333', '33333', '\n4\n']);
+  // Asked for one line a read, the game gets each line alone, a long one
+  // still split at the capacity.
+  pasted.discipline.receive('1\r22\r' + '3'.repeat(6) + '\r4\x04');
+  assert.deepStrictEqual(await handedOver(pasted.discipline, 5, 1), ['1\n', '22\n', '33333', '3\n', '4']);
 
   // A read made before anything is typed waits for the line.
   const waiting = makeTerminal();

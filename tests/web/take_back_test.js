@@ -176,7 +176,41 @@ async function checkMoveList(browser, problems) {
   console.log('seed1: each listed move shows the board it left, by tap and by arrow keys; Escape and Back to the game give the game back');
 }
 
+// Moves pasted at once are taken back one by one, as typed ones are.
+async function checkPastedMoves(browser, problems) {
+  const golden = await loadGolden(buildDir, dataDir, 'seed1');
+  const { page, context } = await openPage(browser, problems, `${pageUrl}?lang=ja`, {
+    beforeScripts: watchTheGame,
+    consoleProblems: false,
+  });
+  await page.select('#players', 'two');
+  const rows = rowsOf(page);
+  await settled(page);
+  const pasted = 4;
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', text);
+    document
+      .querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, golden.lines.slice(0, pasted).join('\n') + '\n');
+  // Pasted lines are echoed as they arrive, before the game reads them:
+  // the screen is the golden one only once a move is played again.
+  await page.waitForFunction((moves) => document.querySelectorAll('#moves > li').length === moves, {}, pasted - 1);
+  await settled(page);
+  for (let line = pasted - 1; line >= 1; --line) {
+    await page.waitForFunction(() => !document.querySelector('#undo').disabled).catch(() => assert.fail(`pasted: Undo offered at line ${line + 1}`));
+    await page.click('#undo');
+    await expectRows(rows, screenAfter(golden, line), `pasted: the move of line ${line + 1} taken back`);
+  }
+  await settled(page);
+  assert.ok(await disabled(page, '#undo'), 'pasted: every move taken back');
+  await context.close();
+  console.log('seed1: moves pasted at once taken back one by one');
+}
+
 runInChromium(testArguments, async (browser, problems) => {
+  await checkPastedMoves(browser, problems);
   await checkMoveList(browser, problems);
   for (const [name, setup] of kGames) await checkGame(browser, problems, name, setup);
 });
