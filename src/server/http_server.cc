@@ -138,8 +138,13 @@ class WebSocketSession;
 }  // namespace
 
 struct HttpServer::State {
-  State(GameHub& hub_in, GameStore& store_in, ServerOptions options_in, Logger log_in)
-      : hub(hub_in), store(store_in), options(std::move(options_in)), log(std::move(log_in)) {}
+  State(asio::io_context& context_in, GameHub& hub_in, GameStore& store_in,
+        ServerOptions options_in, Logger log_in)
+      : hub(hub_in),
+        store(store_in),
+        options(std::move(options_in)),
+        log(std::move(log_in)),
+        context(context_in) {}
 
   void say(const std::string& line) const {
     if (log) log(line);
@@ -151,7 +156,7 @@ struct HttpServer::State {
   ServerOptions options;
   Logger log;
   std::filesystem::path site_root;
-  asio::io_context context{1};
+  asio::io_context& context;
   tcp::acceptor acceptor{context};
   std::unordered_map<ConnectionId, std::weak_ptr<WebSocketSession>> sockets;
   ConnectionId next_connection = 1;
@@ -433,8 +438,11 @@ void HttpServer::State::dispatch(const std::vector<Outgoing>& frames) {
   }
 }
 
-HttpServer::HttpServer(GameHub& hub, GameStore& store, ServerOptions options, Logger log)
-    : state_(std::make_unique<State>(hub, store, std::move(options), std::move(log))) {}
+HttpServer::HttpServer(asio::io_context& context, GameHub& hub, GameStore& store,
+                       ServerOptions options, Logger log)
+    : state_(std::make_unique<State>(context, hub, store, std::move(options), std::move(log))) {}
+
+void HttpServer::send(const std::vector<Outgoing>& frames) { state_->dispatch(frames); }
 
 HttpServer::~HttpServer() = default;
 

@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <boost/asio/io_context.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -32,8 +33,10 @@ struct Listening {
 
 class HttpServer {
  public:
-  // `hub` and `store` must outlive the server.
-  HttpServer(GameHub& hub, GameStore& store, ServerOptions options, Logger log);
+  // `context` (the one loop, which the bus shares), `hub` and `store` must
+  // outlive the server.
+  HttpServer(boost::asio::io_context& context, GameHub& hub, GameStore& store,
+             ServerOptions options, Logger log);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -42,6 +45,10 @@ class HttpServer {
 
   // Serves until SIGTERM or SIGINT. REQUIRES: listen() succeeded.
   void run();
+
+  // Sends frames the hub made outside a connection's own call (on an
+  // event from another server); those to connections gone are dropped.
+  void send(const std::vector<Outgoing>& frames);
 
   // Shared by the sessions; public only so that they can name it.
   struct State;
