@@ -91,6 +91,8 @@ WebSocketClient::WebSocketClient() : connection_(std::make_unique<Connection>())
 WebSocketClient::~WebSocketClient() = default;
 
 int WebSocketClient::connect(std::uint16_t port, std::string_view origin) {
+  // A new connection each time: a device that lost its server opens another.
+  connection_ = std::make_unique<Connection>();
   if (!connectSocket(connection_->socket.next_layer(), port)) return 0;
   const std::string origin_text(origin);
   connection_->socket.set_option(
