@@ -116,8 +116,8 @@ std::array<bool, 2> GameHub::seatedHere(const LiveGame& game) {
 std::string GameHub::presenceOf(const LiveGame& game) {
   std::array<bool, 2> seated = seatedHere(game);
   for (const auto& [origin, there] : game.elsewhere) {
-    seated[0] = seated[0] || there[0];
-    seated[1] = seated[1] || there[1];
+    seated[0] = seated[0] || there.seated[0];
+    seated[1] = seated[1] || there.seated[1];
   }
   return presenceFrame(seated[0], seated[1]);
 }
@@ -178,7 +178,7 @@ std::vector<Outgoing> GameHub::receive(const BusEvent& event) {
     case BusEventKind::Presence: {
       const std::string before = presenceOf(game);
       if (event.seated[0] || event.seated[1]) {
-        game.elsewhere[event.origin] = event.seated;
+        game.elsewhere[event.origin] = {event.seated, 0};
       } else {
         game.elsewhere.erase(event.origin);
       }
@@ -195,6 +195,19 @@ std::vector<Outgoing> GameHub::receive(const BusEvent& event) {
       toAll(game, takeBackReplyFrame(event.accept), out);
       if (event.accept) append(out, reload(game, true));
       return out;
+  }
+  return out;
+}
+
+std::vector<Outgoing> GameHub::refreshPresence() {
+  std::vector<Outgoing> out;
+  for (auto& [id, game] : games_) {
+    const std::string before = presenceOf(game);
+    for (auto there = game.elsewhere.begin(); there != game.elsewhere.end();) {
+      there = ++there->second.rounds_unheard > 2 ? game.elsewhere.erase(there) : std::next(there);
+    }
+    if (seatedHere(game) != std::array<bool, 2>{}) announce(game, false);
+    if (const std::string after = presenceOf(game); after != before) toAll(game, after, out);
   }
   return out;
 }

@@ -69,6 +69,12 @@ class GameHub {
   // look again at it too (an event of ours may have been lost).
   std::vector<Outgoing> reconnected();
 
+  // To be called every few seconds where there is a bus: says again which
+  // seats have a device here, and forgets the seats of a server that has
+  // said nothing of them for two calls (a server killed says nothing
+  // more); the presence frames that changes.
+  std::vector<Outgoing> refreshPresence();
+
   // How many games are held in memory (a game with no connection left is
   // dropped, to be loaded again when asked for).
   std::size_t gamesHeld() const { return games_.size(); }
@@ -77,6 +83,10 @@ class GameHub {
   struct TakeBackRequest {
     Player by = Player::First;
     std::size_t to = 0;
+  };
+  struct SeatsElsewhere {
+    std::array<bool, 2> seated{};
+    int rounds_unheard = 0;  // refreshPresence() calls since it was said
   };
   struct LiveGame {
     std::string id;
@@ -87,7 +97,7 @@ class GameHub {
     std::vector<ConnectionId> watchers;
     std::optional<TakeBackRequest> take_back;
     // The seats with a device on each other server, by its hub's origin.
-    std::map<std::string, std::array<bool, 2>, std::less<>> elsewhere;
+    std::map<std::string, SeatsElsewhere, std::less<>> elsewhere;
   };
   struct Connection {
     std::string game;  // empty before create, join or resume

@@ -43,7 +43,8 @@ class HttpServer {
 
   Listening listen();
 
-  // Serves until SIGTERM or SIGINT. REQUIRES: listen() succeeded.
+  // Serves until SIGTERM or SIGINT, calling the hub's refreshPresence()
+  // every few seconds. REQUIRES: listen() succeeded.
   void run();
 
   // Sends frames the hub made outside a connection's own call (on an

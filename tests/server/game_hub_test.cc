@@ -461,6 +461,30 @@ TEST_F(ServerTwoHubsTest, PresenceIsEveryServersSeatsTogether) {
   EXPECT_EQ(presence(heard[A], kFirst), Json::array({true, false}));
 }
 
+TEST_F(ServerTwoHubsTest, AServerThatFallsSilentHasItsSeatsForgotten) {
+  startGame();
+  // Both say their seats every round: nothing changes for anyone.
+  for (int round = 0; round < 4; ++round) {
+    EXPECT_TRUE(a_.refreshPresence().empty());
+    EXPECT_TRUE(b_.refreshPresence().empty());
+    const auto heard = deliver();
+    EXPECT_TRUE(frameTo(heard[A], kFirst, "presence").is_null());
+    EXPECT_TRUE(frameTo(heard[B], kSecond, "presence").is_null());
+  }
+  // B says nothing more, as a server killed would: after two rounds
+  // unheard, A's devices see the second seat away.
+  EXPECT_TRUE(a_.refreshPresence().empty());
+  deliver();
+  EXPECT_TRUE(a_.refreshPresence().empty());
+  deliver();
+  EXPECT_EQ(frameTo(a_.refreshPresence(), kFirst, "presence"),
+            (Json{{"type", "presence"}, {"first", true}, {"second", false}}));
+  // Its device back through A: present again.
+  EXPECT_EQ(frameTo(a_.handle(kStranger, ResumeMessage{game_, Player::Second, second_secret_}),
+                    kFirst, "presence")["second"],
+            true);
+}
+
 TEST_F(ServerTwoHubsTest, TakeBacksAreAskedAndAnsweredAcrossServers) {
   startGame();
   const std::vector<std::string> lines = goldenLines("seed1");
