@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 
 namespace pelsor::server::testing {
 namespace {
@@ -120,9 +121,26 @@ bool WebSocketClient::sendBinary(std::string_view bytes) {
 }
 
 std::optional<nlohmann::json> WebSocketClient::receive() {
+  // Read through the event loop with a deadline: Asio waits out a blocking
+  // socket's own receive timeout, so a read that never ends would hang the
+  // test rather than fail it.
   beast::error_code error;
+  bool done = false;
   connection_->buffer.clear();
-  connection_->socket.read(connection_->buffer, error);
+  connection_->socket.async_read(connection_->buffer,
+                                 [&](beast::error_code read_error, std::size_t) {
+                                   error = read_error;
+                                   done = true;
+                                 });
+  connection_->context.restart();
+  connection_->context.run_for(std::chrono::seconds(kReceiveTimeoutSeconds));
+  if (!done) {
+    beast::error_code ignored;
+    connection_->socket.next_layer().close(ignored);
+    connection_->context.restart();
+    connection_->context.run();
+    return std::nullopt;
+  }
   if (error) return std::nullopt;
   return nlohmann::json::parse(beast::buffers_to_string(connection_->buffer.data()), nullptr,
                                false);
