@@ -139,6 +139,4 @@ void PostgresBus::start(BusHandlers handlers) {
 
 void PostgresBus::publish(const BusEvent& event) { connection_->publish(event); }
 
-bool PostgresBus::listening() const { return connection_->database != nullptr; }
-
 }  // namespace pelsor::server

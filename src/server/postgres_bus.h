@@ -47,9 +47,6 @@ class PostgresBus : public GameBus {
 
   void publish(const BusEvent& event) override;
 
-  // Whether the bus is listening now.
-  bool listening() const;
-
   struct Connection;
 
  private:
