@@ -19,7 +19,19 @@ void erase(std::vector<ConnectionId>& connections, ConnectionId connection) {
                     connections.end());
 }
 
+void append(std::vector<Outgoing>& out, std::vector<Outgoing> more) {
+  out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 }  // namespace
+
+GameHub::GameHub(GameStore& store, Logger log, GameBus* bus)
+    : store_(store),
+      log_(std::move(log)),
+      bus_(bus),
+      // Without random bits the hub still serves alone; on a bus it would
+      // take another's events for its own only if both lacked them.
+      origin_(randomToken().value_or("unnamed")) {}
 
 std::vector<Outgoing> GameHub::refuse(ConnectionId connection, ErrorCode code) {
   return error(connection, code, "the frame is not a message of the protocol");
@@ -52,7 +64,7 @@ std::vector<Outgoing> GameHub::handle(ConnectionId connection, const ClientMessa
 
 GameHub::Found GameHub::findGame(std::string_view id) {
   if (const auto held = games_.find(id); held != games_.end()) {
-    return {&held->second, ErrorCode::UnknownGame};
+    return {&held->second, ErrorCode::UnknownGame, true};
   }
   // Ids the server never writes are not worth a query.
   if (!isToken(id)) return {nullptr, ErrorCode::UnknownGame};
@@ -69,6 +81,8 @@ GameHub::Found GameHub::findGame(std::string_view id) {
   game.lines = std::move(loaded.game.lines);
   game.replay = replayRecord(game.lines);
   const auto [placed, inserted] = games_.emplace(game.id, std::move(game));
+  // Whoever holds it elsewhere says which seats they have.
+  announce(placed->second, true);
   return {&placed->second, ErrorCode::UnknownGame};
 }
 
@@ -95,8 +109,117 @@ void GameHub::toAll(const LiveGame& game, const std::string& frame, std::vector<
   for (const ConnectionId device : devicesOf(game)) out.push_back({device, frame});
 }
 
+std::array<bool, 2> GameHub::seatedHere(const LiveGame& game) {
+  return {!game.seated[0].empty(), !game.seated[1].empty()};
+}
+
 std::string GameHub::presenceOf(const LiveGame& game) {
-  return presenceFrame(!game.seated[0].empty(), !game.seated[1].empty());
+  std::array<bool, 2> seated = seatedHere(game);
+  for (const auto& [origin, there] : game.elsewhere) {
+    seated[0] = seated[0] || there.seated[0];
+    seated[1] = seated[1] || there.seated[1];
+  }
+  return presenceFrame(seated[0], seated[1]);
+}
+
+void GameHub::publish(BusEvent event) const {
+  if (bus_ == nullptr) return;
+  event.origin = origin_;
+  bus_->publish(event);
+}
+
+void GameHub::announce(const LiveGame& game, bool ask) const {
+  BusEvent event{origin_, game.id, BusEventKind::Presence};
+  event.seated = seatedHere(game);
+  event.ask = ask;
+  publish(std::move(event));
+}
+
+std::vector<Outgoing> GameHub::reload(LiveGame& game, bool whole) {
+  LoadedGame loaded = store_.loadGame(game.id);
+  if (loaded.status != StoreStatus::Ok) {
+    log("store failed reloading game " + game.id);
+    return {};
+  }
+  game.secret_hashes = {std::move(loaded.game.first_secret_hash),
+                        std::move(loaded.game.second_secret_hash)};
+  std::vector<std::string>& lines = loaded.game.lines;
+  std::vector<Outgoing> out;
+  if (!whole && lines == game.lines) return out;
+  game.take_back.reset();
+  const bool extends = !whole && lines.size() > game.lines.size() &&
+                       std::equal(game.lines.begin(), game.lines.end(), lines.begin());
+  if (extends) {
+    // Each line as its own answer, so that a device plays on from where it
+    // stood rather than from the start.
+    for (std::size_t index = game.lines.size(); index < lines.size(); ++index) {
+      const Player seat = game.replay.open.seat;
+      game.lines.push_back(std::move(lines[index]));
+      game.replay = replayRecord(game.lines);
+      toAll(game, answerFrame(index, game.lines.back(), seat, game.replay.open), out);
+    }
+    return out;
+  }
+  game.lines = std::move(lines);
+  game.replay = replayRecord(game.lines);
+  toAll(game, recordFrame(game.id, game.lines, game.replay.open), out);
+  return out;
+}
+
+std::vector<Outgoing> GameHub::receive(const BusEvent& event) {
+  if (event.origin == origin_) return {};
+  const auto held = games_.find(event.game);
+  if (held == games_.end()) return {};
+  LiveGame& game = held->second;
+  std::vector<Outgoing> out;
+  switch (event.kind) {
+    case BusEventKind::Changed:
+      return reload(game, false);
+    case BusEventKind::Presence: {
+      const std::string before = presenceOf(game);
+      if (event.seated[0] || event.seated[1]) {
+        game.elsewhere[event.origin] = {event.seated, 0};
+      } else {
+        game.elsewhere.erase(event.origin);
+      }
+      if (event.ask) announce(game, false);
+      if (const std::string after = presenceOf(game); after != before) toAll(game, after, out);
+      return out;
+    }
+    case BusEventKind::TakeBack:
+      game.take_back = TakeBackRequest{event.by, event.to};
+      toAll(game, takeBackFrame(event.by, event.to), out);
+      return out;
+    case BusEventKind::TakeBackReply:
+      game.take_back.reset();
+      toAll(game, takeBackReplyFrame(event.accept), out);
+      if (event.accept) append(out, reload(game, true));
+      return out;
+  }
+  return out;
+}
+
+std::vector<Outgoing> GameHub::refreshPresence() {
+  std::vector<Outgoing> out;
+  for (auto& [id, game] : games_) {
+    const std::string before = presenceOf(game);
+    for (auto there = game.elsewhere.begin(); there != game.elsewhere.end();) {
+      there = ++there->second.rounds_unheard > 2 ? game.elsewhere.erase(there) : std::next(there);
+    }
+    if (seatedHere(game) != std::array<bool, 2>{}) announce(game, false);
+    if (const std::string after = presenceOf(game); after != before) toAll(game, after, out);
+  }
+  return out;
+}
+
+std::vector<Outgoing> GameHub::reconnected() {
+  std::vector<Outgoing> out;
+  for (auto& [id, game] : games_) {
+    append(out, reload(game, false));
+    publish({origin_, id, BusEventKind::Changed});
+    announce(game, true);
+  }
+  return out;
 }
 
 std::vector<Outgoing> GameHub::leave(ConnectionId connection, std::string_view keep) {
@@ -107,8 +230,10 @@ std::vector<Outgoing> GameHub::leave(ConnectionId connection, std::string_view k
   if (held == games_.end()) return {};
   LiveGame& game = held->second;
   const std::string before = presenceOf(game);
+  const std::array<bool, 2> here_before = seatedHere(game);
   for (auto& seated : game.seated) erase(seated, connection);
   erase(game.watchers, connection);
+  if (seatedHere(game) != here_before) announce(game, false);
   std::vector<Outgoing> out;
   if (devicesOf(game).empty()) {
     if (id == keep) return out;
@@ -124,6 +249,7 @@ std::vector<Outgoing> GameHub::enter(ConnectionId connection, LiveGame& game, Ro
                                      std::string_view secret) {
   std::vector<Outgoing> out = leave(connection, game.id);
   const std::string before = presenceOf(game);
+  const std::array<bool, 2> here_before = seatedHere(game);
   switch (role) {
     case Role::First:
       game.seated[0].push_back(connection);
@@ -136,6 +262,7 @@ std::vector<Outgoing> GameHub::enter(ConnectionId connection, LiveGame& game, Ro
       break;
   }
   connections_[connection] = {game.id, role};
+  if (seatedHere(game) != here_before) announce(game, false);
   out.push_back({connection, seatFrame(game.id, role, secret)});
   out.push_back({connection, recordFrame(game.id, game.lines, game.replay.open)});
   const std::string after = presenceOf(game);
@@ -169,31 +296,56 @@ std::vector<Outgoing> GameHub::join(ConnectionId connection, const JoinMessage& 
   const Found found = findGame(message.game);
   if (found.game == nullptr) return error(connection, found.error, "no such game");
   LiveGame& game = *found.game;
-  if (game.secret_hashes[1]) return enter(connection, game, Role::Watcher, {});
+  // A device arriving gets the record as stored, whatever was heard.
+  std::vector<Outgoing> out = found.held ? reload(game, false) : std::vector<Outgoing>();
+  if (game.secret_hashes[1]) {
+    append(out, enter(connection, game, Role::Watcher, {}));
+    return out;
+  }
   const std::optional<std::string> secret = randomToken();
-  if (!secret) return error(connection, ErrorCode::Unavailable, "no random bits");
+  if (!secret) {
+    out.push_back({connection, errorFrame(ErrorCode::Unavailable, "no random bits")});
+    return out;
+  }
   const std::string hash = sha256Hex(*secret);
   const StoreStatus stored = store_.setSecondSeat(game.id, hash);
+  if (stored == StoreStatus::Conflict) {
+    // Another server seated a player first: this device watches.
+    append(out, reload(game, false));
+    if (game.secret_hashes[1]) {
+      append(out, enter(connection, game, Role::Watcher, {}));
+      return out;
+    }
+  }
   if (stored != StoreStatus::Ok) {
     log("store failed seating a player in game " + game.id);
-    return error(connection, ErrorCode::Unavailable, "the seat could not be stored");
+    out.push_back({connection, errorFrame(ErrorCode::Unavailable, "the seat could not be stored")});
+    return out;
   }
   game.secret_hashes[1] = hash;
+  publish({origin_, game.id, BusEventKind::Changed});
   log("game " + game.id + ": second seat joined");
-  return enter(connection, game, Role::Second, *secret);
+  append(out, enter(connection, game, Role::Second, *secret));
+  return out;
 }
 
 std::vector<Outgoing> GameHub::resume(ConnectionId connection, const ResumeMessage& message) {
   const Found found = findGame(message.game);
   if (found.game == nullptr) return error(connection, found.error, "no such game");
   LiveGame& game = *found.game;
+  std::vector<Outgoing> out = found.held ? reload(game, false) : std::vector<Outgoing>();
   const std::optional<std::string>& hash = game.secret_hashes[seatIndex(message.seat)];
-  if (!hash) return error(connection, ErrorCode::SeatTaken, "that seat has no player yet");
+  if (!hash) {
+    out.push_back({connection, errorFrame(ErrorCode::SeatTaken, "that seat has no player yet")});
+    return out;
+  }
   if (!equalInConstantTime(sha256Hex(message.secret), *hash)) {
-    return error(connection, ErrorCode::BadSecret, "the secret does not match");
+    out.push_back({connection, errorFrame(ErrorCode::BadSecret, "the secret does not match")});
+    return out;
   }
   log("game " + game.id + ": " + std::string(seatWord(message.seat)) + " seat resumed");
-  return enter(connection, game, roleOf(message.seat), message.secret);
+  append(out, enter(connection, game, roleOf(message.seat), message.secret));
+  return out;
 }
 
 std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessage& message) {
@@ -226,8 +378,13 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
   switch (store_.appendLine(game.id, message.index, message.line)) {
     case StoreStatus::Ok:
       break;
-    case StoreStatus::Conflict:
-      return error(connection, ErrorCode::Stale, "the record has moved on");
+    case StoreStatus::Conflict: {
+      // Another server stored a line first and this one had not heard yet:
+      // its devices catch up, and the sender answers again if still to.
+      std::vector<Outgoing> out = reload(game, false);
+      out.push_back({connection, errorFrame(ErrorCode::Stale, "the record has moved on")});
+      return out;
+    }
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
       log("store failed storing a line of game " + game.id);
@@ -237,6 +394,7 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
   game.replay = std::move(replay);
   // A new answer withdraws an open request: the move it named may be gone.
   game.take_back.reset();
+  publish({origin_, game.id, BusEventKind::Changed});
   std::vector<Outgoing> out;
   toAll(game, answerFrame(message.index, message.line, held->seat, game.replay.open), out);
   if (game.replay.open.question == OpenQuestion::Over) {
@@ -258,6 +416,10 @@ std::vector<Outgoing> GameHub::takeBack(ConnectionId connection, const TakeBackM
     return error(connection, ErrorCode::NothingToTakeBack, "no move to take back");
   }
   game.take_back = TakeBackRequest{held->seat, starts.back()};
+  BusEvent asked{origin_, game.id, BusEventKind::TakeBack};
+  asked.by = held->seat;
+  asked.to = starts.back();
+  publish(std::move(asked));
   std::vector<Outgoing> out;
   toAll(game, takeBackFrame(held->seat, starts.back()), out);
   return out;
@@ -271,10 +433,20 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
   if (!game.take_back || game.take_back->by == held->seat) {
     return error(connection, ErrorCode::NoRequest, "no request from the other seat");
   }
-  std::vector<Outgoing> out;
+  BusEvent reply{origin_, game.id, BusEventKind::TakeBackReply};
+  reply.accept = message.accept;
   if (!message.accept) {
     game.take_back.reset();
+    publish(std::move(reply));
+    std::vector<Outgoing> out;
     toAll(game, takeBackReplyFrame(false), out);
+    return out;
+  }
+  // An answer stored through another server withdraws the request; its
+  // event may not have come yet.
+  std::vector<Outgoing> out = reload(game, false);
+  if (!game.take_back) {
+    out.push_back({connection, errorFrame(ErrorCode::NoRequest, "the record has moved on")});
     return out;
   }
   const TakeBackRequest request = *game.take_back;
@@ -283,6 +455,7 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
     return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
   }
   game.take_back.reset();
+  publish(std::move(reply));
   game.lines.resize(request.to);
   game.replay = replayRecord(game.lines);
   toAll(game, takeBackReplyFrame(true), out);

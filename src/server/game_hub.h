@@ -5,6 +5,13 @@
 // what must be stored and returns the frames to send, to whom; a refused
 // frame gets its `error` and changes nothing.
 //
+// Where several servers share the store, each change stored is published
+// on a GameBus; an event from another server's hub is handed to receive(),
+// which reloads the game from the store and returns the frames that bring
+// this server's devices up to date, as if the change had been made here.
+// Presence is the union of every server's seats; take-back requests travel
+// as events.
+//
 // Not thread-safe: the server calls it from its one event loop.
 
 #pragma once
@@ -20,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/game_bus.h"
 #include "server/game_record.h"
 #include "server/game_store.h"
 #include "server/protocol.h"
@@ -40,8 +48,8 @@ using Logger = std::function<void(std::string_view line)>;
 
 class GameHub {
  public:
-  // `store` must outlive the hub.
-  explicit GameHub(GameStore& store, Logger log = {}) : store_(store), log_(std::move(log)) {}
+  // `store` and `bus` (none: a server alone) must outlive the hub.
+  explicit GameHub(GameStore& store, Logger log = {}, GameBus* bus = nullptr);
 
   // A connection that has closed: it leaves its game, whose other devices
   // learn of a seat gone.
@@ -52,6 +60,21 @@ class GameHub {
   // A frame that did not parse.
   std::vector<Outgoing> refuse(ConnectionId connection, ErrorCode code);
 
+  // An event from the bus; nothing for one of this hub's own, or for a
+  // game it does not hold.
+  std::vector<Outgoing> receive(const BusEvent& event);
+
+  // The bus lost events and is back: every game held is reloaded from the
+  // store, its devices brought up to date, and the other servers told to
+  // look again at it too (an event of ours may have been lost).
+  std::vector<Outgoing> reconnected();
+
+  // To be called every few seconds where there is a bus: says again which
+  // seats have a device here, and forgets the seats of a server that has
+  // said nothing of them for two calls (a server killed says nothing
+  // more); the presence frames that changes.
+  std::vector<Outgoing> refreshPresence();
+
   // How many games are held in memory (a game with no connection left is
   // dropped, to be loaded again when asked for).
   std::size_t gamesHeld() const { return games_.size(); }
@@ -61,6 +84,10 @@ class GameHub {
     Player by = Player::First;
     std::size_t to = 0;
   };
+  struct SeatsElsewhere {
+    std::array<bool, 2> seated{};
+    int rounds_unheard = 0;  // refreshPresence() calls since it was said
+  };
   struct LiveGame {
     std::string id;
     std::array<std::optional<std::string>, 2> secret_hashes;
@@ -69,6 +96,8 @@ class GameHub {
     std::array<std::vector<ConnectionId>, 2> seated;
     std::vector<ConnectionId> watchers;
     std::optional<TakeBackRequest> take_back;
+    // The seats with a device on each other server, by its hub's origin.
+    std::map<std::string, SeatsElsewhere, std::less<>> elsewhere;
   };
   struct Connection {
     std::string game;  // empty before create, join or resume
@@ -88,6 +117,9 @@ class GameHub {
   struct Found {
     LiveGame* game = nullptr;
     ErrorCode error = ErrorCode::UnknownGame;
+    // A game held already, which the store may have moved on from where
+    // an event was lost (a server killed between storing and telling).
+    bool held = false;
   };
   Found findGame(std::string_view id);
   // The connection's game and seat, when it holds one.
@@ -108,12 +140,21 @@ class GameHub {
   static std::vector<ConnectionId> devicesOf(const LiveGame& game);
   static void toAll(const LiveGame& game, const std::string& frame, std::vector<Outgoing>& out);
   static std::string presenceOf(const LiveGame& game);
+  static std::array<bool, 2> seatedHere(const LiveGame& game);
+  // The game as the store has it now: the frames that catch its devices up
+  // (each new line as an `answer`, or the whole `record` where lines were
+  // cut, or always with `whole`). A new line withdraws a take-back request.
+  std::vector<Outgoing> reload(LiveGame& game, bool whole);
+  void publish(BusEvent event) const;
+  void announce(const LiveGame& game, bool ask) const;
   void log(const std::string& line) const {
     if (log_) log_(line);
   }
 
   GameStore& store_;
   Logger log_;
+  GameBus* bus_;
+  std::string origin_;  // this hub's name on the bus
   Games games_;
   std::unordered_map<ConnectionId, Connection> connections_;
 };

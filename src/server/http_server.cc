@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -36,6 +37,9 @@ constexpr std::uint64_t kMaxRequestBody = 1024;
 constexpr std::uint32_t kMaxRequestHeader = 8 * 1024;
 // A WebSocket silent this long, a ping included, is closed.
 constexpr std::chrono::seconds kIdleTimeout{120};
+// How often the hub says again which seats have a device here: another
+// server forgets them after three times this without a word.
+constexpr std::chrono::seconds kPresencePeriod{5};
 // A device that reads none of its frames is dropped rather than queued for.
 constexpr std::size_t kMaxQueuedFrames = 1024;
 
@@ -138,8 +142,13 @@ class WebSocketSession;
 }  // namespace
 
 struct HttpServer::State {
-  State(GameHub& hub_in, GameStore& store_in, ServerOptions options_in, Logger log_in)
-      : hub(hub_in), store(store_in), options(std::move(options_in)), log(std::move(log_in)) {}
+  State(asio::io_context& context_in, GameHub& hub_in, GameStore& store_in,
+        ServerOptions options_in, Logger log_in)
+      : hub(hub_in),
+        store(store_in),
+        options(std::move(options_in)),
+        log(std::move(log_in)),
+        context(context_in) {}
 
   void say(const std::string& line) const {
     if (log) log(line);
@@ -151,8 +160,9 @@ struct HttpServer::State {
   ServerOptions options;
   Logger log;
   std::filesystem::path site_root;
-  asio::io_context context{1};
+  asio::io_context& context;
   tcp::acceptor acceptor{context};
+  asio::steady_timer presence_timer{context};
   std::unordered_map<ConnectionId, std::weak_ptr<WebSocketSession>> sockets;
   ConnectionId next_connection = 1;
 };
@@ -413,6 +423,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::optional<http::request_parser<http::string_body>> parser_;
 };
 
+void refreshPresenceLater(State* state) {
+  state->presence_timer.expires_after(kPresencePeriod);
+  state->presence_timer.async_wait([state](ErrorCode_ error) {
+    if (error) return;
+    state->dispatch(state->hub.refreshPresence());
+    refreshPresenceLater(state);
+  });
+}
+
 void accept(State* state) {
   state->acceptor.async_accept([state](ErrorCode_ error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
@@ -433,8 +452,11 @@ void HttpServer::State::dispatch(const std::vector<Outgoing>& frames) {
   }
 }
 
-HttpServer::HttpServer(GameHub& hub, GameStore& store, ServerOptions options, Logger log)
-    : state_(std::make_unique<State>(hub, store, std::move(options), std::move(log))) {}
+HttpServer::HttpServer(asio::io_context& context, GameHub& hub, GameStore& store,
+                       ServerOptions options, Logger log)
+    : state_(std::make_unique<State>(context, hub, store, std::move(options), std::move(log))) {}
+
+void HttpServer::send(const std::vector<Outgoing>& frames) { state_->dispatch(frames); }
 
 HttpServer::~HttpServer() = default;
 
@@ -473,9 +495,11 @@ void HttpServer::run() {
     state->say("stopping");
     ErrorCode_ ignored;
     state->acceptor.close(ignored);
+    state->presence_timer.cancel();
     state->context.stop();
   });
   accept(state_.get());
+  refreshPresenceLater(state_.get());
   state_->context.run();
 }
 

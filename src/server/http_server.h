@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <boost/asio/io_context.hpp>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -32,16 +33,23 @@ struct Listening {
 
 class HttpServer {
  public:
-  // `hub` and `store` must outlive the server.
-  HttpServer(GameHub& hub, GameStore& store, ServerOptions options, Logger log);
+  // `context` (the one loop, which the bus shares), `hub` and `store` must
+  // outlive the server.
+  HttpServer(boost::asio::io_context& context, GameHub& hub, GameStore& store,
+             ServerOptions options, Logger log);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   Listening listen();
 
-  // Serves until SIGTERM or SIGINT. REQUIRES: listen() succeeded.
+  // Serves until SIGTERM or SIGINT, calling the hub's refreshPresence()
+  // every few seconds. REQUIRES: listen() succeeded.
   void run();
+
+  // Sends frames the hub made outside a connection's own call (on an
+  // event from another server); those to connections gone are dropped.
+  void send(const std::vector<Outgoing>& frames);
 
   // Shared by the sessions; public only so that they can name it.
   struct State;

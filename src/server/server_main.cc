@@ -15,6 +15,7 @@
 
 #include "server/game_hub.h"
 #include "server/http_server.h"
+#include "server/postgres_bus.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
@@ -163,12 +164,25 @@ int serve(const Settings& settings) {
               << ": " << opened.error << '\n';
     return kExitFailure;
   }
-  pelsor::server::GameHub hub(*opened.store, logLine);
-  pelsor::server::HttpServer server(hub, *opened.store, settings.server, logLine);
+  // Declared first, so that it goes last: the bus and the server watch
+  // their sockets through it.
+  boost::asio::io_context context{1};
+  // Servers sharing a PostgreSQL database hear each other's changes; an
+  // SQLite file has one server, which needs no bus.
+  std::unique_ptr<pelsor::server::PostgresBus> bus;
+  if (pelsor::server::PostgresStore::names(settings.database)) {
+    bus = std::make_unique<pelsor::server::PostgresBus>(context, settings.database);
+  }
+  pelsor::server::GameHub hub(*opened.store, logLine, bus.get());
+  pelsor::server::HttpServer server(context, hub, *opened.store, settings.server, logLine);
   const pelsor::server::Listening listening = server.listen();
   if (!listening.ok) {
     std::cerr << "pelsor-server: " << listening.error << '\n';
     return kExitFailure;
+  }
+  if (bus) {
+    bus->start({[&](const pelsor::server::BusEvent& event) { server.send(hub.receive(event)); },
+                [&] { server.send(hub.reconnected()); }, logLine});
   }
   logLine("started, database " + databaseForLog(settings.database));
   // Tests and scripts read the port from this line.

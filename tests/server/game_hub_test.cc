@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "server/memory_bus.h"
 #include "server/memory_store.h"
 #include "server/secrets.h"
 #include "test_data.h"
@@ -331,6 +332,249 @@ TEST_F(ServerHubTest, PingGetsPongAndBadFramesGetBadFrame) {
   EXPECT_EQ(frameTo(hub_.handle(kStranger, PingMessage{}), kStranger, "pong"),
             (Json{{"type", "pong"}}));
   EXPECT_EQ(errorCodeTo(hub_.refuse(kStranger, ErrorCode::BadFrame), kStranger), "bad-frame");
+}
+
+}  // namespace
+}  // namespace pelsor::server
+
+namespace pelsor::server {
+namespace {
+
+// Two servers on one database: two hubs on one MemoryStore, hearing each
+// other through one MemoryBus. Connection ids are each hub's own.
+class ServerTwoHubsTest : public ::testing::Test {
+ protected:
+  enum Side { A, B };
+
+  ServerTwoHubsTest() {
+    bus_.subscribe([this](const BusEvent& event) { keep(A, hub(A).receive(event)); });
+    bus_.subscribe([this](const BusEvent& event) { keep(B, hub(B).receive(event)); });
+  }
+
+  GameHub& hub(Side side) { return side == A ? a_ : b_; }
+
+  // The frames each hub sends on the events published so far.
+  std::array<std::vector<Outgoing>, 2> deliver() {
+    heard_ = {};
+    bus_.deliver();
+    return heard_;
+  }
+
+  // kFirst creates on A, kSecond joins on B; the bus has spoken.
+  void startGame() {
+    const Json seat = frameTo(a_.handle(kFirst, CreateMessage{"{}"}), kFirst, "seat");
+    game_ = seat["game"];
+    first_secret_ = seat["secret"];
+    second_secret_ = frameTo(b_.handle(kSecond, JoinMessage{game_}), kSecond, "seat")["secret"];
+    deliver();
+  }
+
+  // Plays `lines` from kFirst on A and kSecond on B, the bus speaking after
+  // each: the other device hears each answer as its sender did.
+  void play(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      if (open_["question"] == "over") return;
+      const bool first = open_["seat"] == "first";
+      const Side side = first ? A : B;
+      const ConnectionId mover = first ? kFirst : kSecond;
+      const Json mine =
+          frameTo(hub(side).handle(mover, AnswerMessage{length_, line}), mover, "answer");
+      ASSERT_FALSE(mine.is_null()) << "line " << length_ << " '" << line << "'";
+      const auto heard = deliver();
+      const Json theirs =
+          first ? frameTo(heard[B], kSecond, "answer") : frameTo(heard[A], kFirst, "answer");
+      EXPECT_EQ(theirs, mine) << "line " << length_;
+      open_ = mine["open"];
+      ++length_;
+    }
+  }
+
+  void keep(Side side, std::vector<Outgoing> frames) {
+    heard_[side].insert(heard_[side].end(), frames.begin(), frames.end());
+  }
+
+  MemoryStore store_;
+  MemoryBus bus_;
+  GameHub a_{store_, {}, &bus_};
+  GameHub b_{store_, {}, &bus_};
+  std::array<std::vector<Outgoing>, 2> heard_;
+  std::string game_;
+  std::string first_secret_;
+  std::string second_secret_;
+  std::size_t length_ = 0;
+  Json open_ = {{"question", "seed"}, {"seat", "first"}};
+};
+
+TEST_F(ServerTwoHubsTest, AGameIsPlayedAcrossTwoServers) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  play(lines);
+  EXPECT_EQ(open_, (Json{{"question", "over"}}));
+  const std::vector<std::string> record(lines.begin(),
+                                        lines.begin() + static_cast<std::ptrdiff_t>(length_));
+  EXPECT_EQ(store_.loadGame(game_).game.lines, record);
+  // A watcher arriving on either server sees the same record.
+  for (const Side side : {A, B}) {
+    const Json seen = frameTo(hub(side).handle(kWatcher, JoinMessage{game_}), kWatcher, "record");
+    EXPECT_EQ(seen["lines"], Json(record));
+    EXPECT_EQ(seen["open"], open_);
+  }
+}
+
+TEST_F(ServerTwoHubsTest, PresenceIsEveryServersSeatsTogether) {
+  const Json seat = frameTo(a_.handle(kFirst, CreateMessage{"{}"}), kFirst, "seat");
+  game_ = seat["game"];
+  first_secret_ = seat["secret"];
+  deliver();
+  const auto presence = [](const std::vector<Outgoing>& out, ConnectionId to) {
+    const Json frame = frameTo(out, to, "presence");
+    return frame.is_null() ? Json() : Json::array({frame["first"], frame["second"]});
+  };
+  // The second seat joins on B: B learns of the first seat from A, A of
+  // the second from B.
+  b_.handle(kSecond, JoinMessage{game_});
+  auto heard = deliver();
+  EXPECT_EQ(presence(heard[A], kFirst), Json::array({true, true}));
+  EXPECT_EQ(presence(heard[B], kSecond), Json::array({true, true}));
+  // A watcher on B sees both seats at once.
+  EXPECT_EQ(presence(b_.handle(kWatcher, JoinMessage{game_}), kWatcher), Json::array({true, true}));
+
+  // The first seat's device leaves A, and comes back through B.
+  a_.disconnect(kFirst);
+  heard = deliver();
+  EXPECT_EQ(presence(heard[B], kWatcher), Json::array({false, true}));
+  EXPECT_EQ(a_.gamesHeld(), 0u);
+  const std::vector<Outgoing> resumed =
+      b_.handle(kStranger, ResumeMessage{game_, Player::First, first_secret_});
+  EXPECT_EQ(presence(resumed, kWatcher), Json::array({true, true}));
+  // A second device on the first seat, on A: no change for anyone.
+  a_.handle(kFirst, ResumeMessage{game_, Player::First, first_secret_});
+  heard = deliver();
+  EXPECT_TRUE(presence(heard[B], kWatcher).is_null());
+  EXPECT_EQ(presence(heard[A], kFirst), Json::array({true, true}));
+  // The first seat is still here on A when B's device goes.
+  b_.disconnect(kStranger);
+  heard = deliver();
+  EXPECT_TRUE(presence(heard[A], kFirst).is_null());
+  b_.disconnect(kSecond);
+  heard = deliver();
+  EXPECT_EQ(presence(heard[A], kFirst), Json::array({true, false}));
+}
+
+TEST_F(ServerTwoHubsTest, AServerThatFallsSilentHasItsSeatsForgotten) {
+  startGame();
+  // Both say their seats every round: nothing changes for anyone.
+  for (int round = 0; round < 4; ++round) {
+    EXPECT_TRUE(a_.refreshPresence().empty());
+    EXPECT_TRUE(b_.refreshPresence().empty());
+    const auto heard = deliver();
+    EXPECT_TRUE(frameTo(heard[A], kFirst, "presence").is_null());
+    EXPECT_TRUE(frameTo(heard[B], kSecond, "presence").is_null());
+  }
+  // B says nothing more, as a server killed would: after two rounds
+  // unheard, A's devices see the second seat away.
+  EXPECT_TRUE(a_.refreshPresence().empty());
+  deliver();
+  EXPECT_TRUE(a_.refreshPresence().empty());
+  deliver();
+  EXPECT_EQ(frameTo(a_.refreshPresence(), kFirst, "presence"),
+            (Json{{"type", "presence"}, {"first", true}, {"second", false}}));
+  // Its device back through A: present again.
+  EXPECT_EQ(frameTo(a_.handle(kStranger, ResumeMessage{game_, Player::Second, second_secret_}),
+                    kFirst, "presence")["second"],
+            true);
+}
+
+TEST_F(ServerTwoHubsTest, TakeBacksAreAskedAndAnsweredAcrossServers) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  play({lines[0], lines[1], lines[2], lines[3]});
+  // Seed and First's move, Second's, First's: Second (on B) asks, First
+  // (on A) refuses; then First asks and Second agrees.
+  b_.handle(kSecond, TakeBackMessage{4});
+  auto heard = deliver();
+  EXPECT_EQ(frameTo(heard[A], kFirst, "take-back"),
+            (Json{{"type", "take-back"}, {"by", "second"}, {"to", 2}}));
+  a_.handle(kFirst, TakeBackReplyMessage{false});
+  heard = deliver();
+  EXPECT_EQ(frameTo(heard[B], kSecond, "take-back-reply")["accept"], false);
+  EXPECT_EQ(errorCodeTo(a_.handle(kFirst, TakeBackReplyMessage{true}), kFirst), "no-request");
+
+  a_.handle(kFirst, TakeBackMessage{4});
+  deliver();
+  // Second answers instead: the request is withdrawn on both servers.
+  b_.handle(kSecond, AnswerMessage{4, lines[4]});
+  deliver();
+  EXPECT_EQ(errorCodeTo(b_.handle(kSecond, TakeBackReplyMessage{true}), kSecond), "no-request");
+
+  b_.handle(kSecond, TakeBackMessage{5});
+  deliver();
+  const std::vector<Outgoing> agreed = a_.handle(kFirst, TakeBackReplyMessage{true});
+  heard = deliver();
+  const std::vector<std::string> kept(lines.begin(), lines.begin() + 4);
+  for (const auto& [side, to] : {std::pair{A, kFirst}, std::pair{B, kSecond}}) {
+    const std::vector<Outgoing>& out = side == A ? agreed : heard[B];
+    EXPECT_EQ(frameTo(out, to, "take-back-reply")["accept"], true);
+    EXPECT_EQ(frameTo(out, to, "record")["lines"], Json(kept));
+  }
+  EXPECT_EQ(store_.loadGame(game_).game.lines, kept);
+}
+
+TEST_F(ServerTwoHubsTest, AServerBehindTheStoreCatchesUpAndStoresNothingTwice) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  // A second device of the first seat, on B.
+  b_.handle(kStranger, ResumeMessage{game_, Player::First, first_secret_});
+  deliver();
+  a_.handle(kFirst, AnswerMessage{0, lines[0]});
+  bus_.lose();
+  // B has not heard: the same answer from its device is refused, and B's
+  // devices are brought up to date.
+  const std::vector<Outgoing> again = b_.handle(kStranger, AnswerMessage{0, lines[0]});
+  EXPECT_EQ(frameTo(again, kStranger, "error")["code"], "stale");
+  for (const ConnectionId device : {kStranger, kSecond}) {
+    const Json caught_up = frameTo(again, device, "answer");
+    EXPECT_EQ(caught_up["index"], 0);
+    EXPECT_EQ(caught_up["line"], lines[0]);
+  }
+  EXPECT_EQ(store_.loadGame(game_).game.lines, (std::vector<std::string>{lines[0]}));
+  EXPECT_FALSE(
+      frameTo(b_.handle(kStranger, AnswerMessage{1, lines[1]}), kSecond, "answer").is_null());
+  deliver();
+  EXPECT_EQ(store_.loadGame(game_).game.lines, (std::vector<std::string>{lines[0], lines[1]}));
+
+  // A game whose second seat was taken through A, unheard by B: a device
+  // joining on B watches.
+  const Json lone = frameTo(b_.handle(10, CreateMessage{"{}"}), 10, "seat");
+  deliver();
+  a_.handle(11, JoinMessage{lone["game"]});
+  bus_.lose();
+  EXPECT_EQ(frameTo(b_.handle(12, JoinMessage{lone["game"]}), 12, "seat")["seat"], "watcher");
+}
+
+TEST_F(ServerTwoHubsTest, AfterLostEventsAReconnectedServerCatchesUp) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  play({lines[0]});
+  // An answer through A, unheard by B.
+  a_.handle(kFirst, AnswerMessage{1, "x"});
+  bus_.lose();
+  std::vector<Outgoing> caught_up = b_.reconnected();
+  EXPECT_EQ(frameTo(caught_up, kSecond, "answer")["line"], "x");
+  deliver();
+
+  // A take-back agreed through A, unheard by B.
+  a_.handle(kFirst, AnswerMessage{2, lines[1]});
+  deliver();
+  b_.handle(kSecond, AnswerMessage{3, lines[2]});
+  deliver();
+  b_.handle(kSecond, TakeBackMessage{4});
+  deliver();
+  a_.handle(kFirst, TakeBackReplyMessage{true});
+  bus_.lose();
+  caught_up = b_.reconnected();
+  EXPECT_EQ(frameTo(caught_up, kSecond, "record")["lines"], Json::array({lines[0], "x", lines[1]}));
+  EXPECT_TRUE(b_.reconnected().empty()) << "nothing more to catch up";
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/asio/ip/tcp.hpp>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -131,9 +136,12 @@ struct Table {
   Json open = {{"question", "seed"}, {"seat", "first"}};
 };
 
-void seat(Table& table, const ServerProcess& server) {
+// The second device through `other`, where given: another server on the
+// same database.
+void seat(Table& table, const ServerProcess& server, const ServerProcess* other = nullptr) {
+  const ServerProcess& second_server = other != nullptr ? *other : server;
   ASSERT_EQ(table.first.connect(server.port(), server.origin()), 101);
-  ASSERT_EQ(table.second.connect(server.port(), server.origin()), 101);
+  ASSERT_EQ(table.second.connect(second_server.port(), second_server.origin()), 101);
   table.first.send({{"type", "create"}, {"options", Json::object()}});
   const auto seat = table.first.receiveType("seat");
   ASSERT_TRUE(seat);
@@ -413,6 +421,256 @@ TEST(ServerLiveTest, OnPostgresTheGameOutlivesTheDatabaseAndTheServer) {
   EXPECT_EQ(recordSeenBy(other, table.game, "first", table.first_secret)["lines"],
             Json(std::vector<std::string>(
                 lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(resumed.length))));
+}
+
+// Runs one statement on the cluster; whether it succeeded.
+bool runSql(const pelsor::testing::PostgresCluster& cluster, const std::string& sql) {
+  pg_conn* connection = PQconnectdb(cluster.uri().c_str());
+  pg_result* result = PQexec(connection, sql.c_str());
+  const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+  PQclear(result);
+  PQfinish(connection);
+  return ok;
+}
+
+// Two servers on one database: the first seat plays through one, the
+// second through the other, and each device hears the other's moves; the
+// servers' bus connections are cut mid-game and the game catches up.
+TEST(ServerLiveTest, TwoServersOnOneDatabasePlayOneGame) {
+  if (!pelsor::testing::PostgresCluster::programs()) GTEST_SKIP() << "PostgreSQL is not installed";
+  pelsor::testing::PostgresCluster cluster;
+  ASSERT_TRUE(cluster.running()) << cluster.error();
+  Scratch scratch;
+  ServerProcess one(scratch, cluster.uri());
+  ASSERT_NE(one.port(), 0) << readFile(scratch.log());
+  ServerProcess two(scratch, cluster.uri());
+  ASSERT_NE(two.port(), 0) << readFile(scratch.log());
+  const std::vector<std::string> lines = goldenLines("seed1");
+  Table table;
+  seat(table, one, &two);
+  play(table, std::vector<std::string>(lines.begin(), lines.begin() + 6));
+
+  // Moves made while a bus listens again, or before it does, reach the
+  // other device all the same.
+  ASSERT_TRUE(runSql(cluster,
+                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                     "WHERE application_name = 'pelsor-server bus'"));
+  play(table, std::vector<std::string>(lines.begin() + 6, lines.end()));
+  EXPECT_EQ(table.open, (Json{{"question", "over"}}));
+  const Json record(std::vector<std::string>(
+      lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(table.length)));
+  EXPECT_EQ(recordSeenBy(one, table.game, "second", table.second_secret)["lines"], record);
+  EXPECT_EQ(recordSeenBy(two, table.game, "first", table.first_secret)["lines"], record);
+  EXPECT_NE(readFile(scratch.log()).find("bus: listening again"), std::string::npos);
+}
+
+// HAProxy, from the example configuration with this test's ports, in the
+// foreground; its output in a file.
+class Balancer {
+ public:
+  // Where haproxy is installed; nothing where it is not (the test skips).
+  static std::optional<fs::path> program() {
+    for (const char* folder : {"/usr/sbin", "/usr/local/sbin", "/usr/bin"}) {
+      if (fs::exists(fs::path(folder) / "haproxy")) return fs::path(folder) / "haproxy";
+    }
+    return std::nullopt;
+  }
+
+  Balancer(const fs::path& folder, const std::vector<const ServerProcess*>& servers)
+      : port_(freePort()) {
+    std::string config = readFile(fs::path(PELSOR_SOURCE_DIR) / "packaging/haproxy/pelsor.cfg");
+    // Every place a setting appears, the comments' examples too.
+    const auto replace = [&config](const std::string& from, const std::string& to) {
+      std::size_t at = config.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      for (; at != std::string::npos; at = config.find(from, at + to.size())) {
+        config.replace(at, from.size(), to);
+      }
+    };
+    replace("bind *:80", "bind 127.0.0.1:" + std::to_string(port_));
+    // A Unix socket's path is short: a folder of its own in /tmp.
+    char socket_folder[] = "/tmp/pelsor-haproxy-XXXXXX";
+    if (mkdtemp(socket_folder) != nullptr) socket_folder_ = socket_folder;
+    replace("/run/haproxy/admin.sock", (socket_folder_ / "admin.sock").string());
+    for (std::size_t at = 0; at < servers.size(); ++at) {
+      replace("127.0.0.1:" + std::to_string(8081 + at),
+              "127.0.0.1:" + std::to_string(servers[at]->port()));
+    }
+    const fs::path file = folder / "haproxy.cfg";
+    std::ofstream(file) << config;
+    const std::string log = (folder / "haproxy.log").string();
+    const std::string haproxy = program()->string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      dup2(out, STDOUT_FILENO);
+      dup2(out, STDERR_FILENO);
+      execl(haproxy.c_str(), haproxy.c_str(), "-db", "-f", file.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Balancer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    if (!socket_folder_.empty()) fs::remove_all(socket_folder_);
+  }
+
+  std::uint16_t port() const { return port_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // Whether every server is up behind it, within a generous while.
+  bool ready() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int healthy_in_a_row = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      healthy_in_a_row =
+          testing::httpGet(port_, "/health").status == 200 ? healthy_in_a_row + 1 : 0;
+      // Each request may go to another server.
+      if (healthy_in_a_row == 6) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+ private:
+  static std::uint16_t freePort() {
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor acceptor(
+        context, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    return acceptor.local_endpoint().port();
+  }
+
+  std::uint16_t port_;
+  fs::path socket_folder_;
+  pid_t pid_ = -1;
+};
+
+// One game through the balancer, and the lines it is to end with.
+struct BalancedGame {
+  Table table;
+  std::vector<std::string> lines;
+};
+
+struct Resumed {
+  Json record;               // null if none came
+  bool reconnected = false;  // its connection was gone
+};
+
+// Opens `device` through the balancer again if its connection is gone,
+// then resumes its seat.
+Resumed resumeThrough(const Balancer& balancer, WebSocketClient& device, const std::string& game,
+                      const std::string& seat, const std::string& secret) {
+  Resumed resumed;
+  device.send({{"type", "ping"}});
+  if (!device.receiveType("pong")) {
+    resumed.reconnected = true;
+    EXPECT_EQ(device.connect(balancer.port(), balancer.origin()), 101);
+  }
+  device.send({{"type", "resume"}, {"game", game}, {"seat", seat}, {"secret", secret}});
+  const auto record = device.receiveType("record");
+  if (record) resumed.record = *record;
+  return resumed;
+}
+
+// PostgreSQL, three servers and HAProxy with the example configuration:
+// games played through the balancer, one server killed while every game
+// has an answer in flight; the devices that lose their server reconnect
+// through the balancer and resume; every game ends with its exact record,
+// no acknowledged line lost and none stored twice.
+TEST(ServerLiveTest, GamesThroughABalancerSurviveAKilledServer) {
+  if (!pelsor::testing::PostgresCluster::programs()) GTEST_SKIP() << "PostgreSQL is not installed";
+  if (!Balancer::program()) GTEST_SKIP() << "HAProxy is not installed";
+  pelsor::testing::PostgresCluster cluster;
+  ASSERT_TRUE(cluster.running()) << cluster.error();
+  Scratch scratch;
+  std::vector<std::unique_ptr<ServerProcess>> servers;
+  for (int count = 0; count < 3; ++count) {
+    servers.push_back(std::make_unique<ServerProcess>(scratch, cluster.uri()));
+    ASSERT_NE(servers.back()->port(), 0) << readFile(scratch.log());
+  }
+  const fs::path folder = scratch.site().parent_path();
+  Balancer balancer(folder, {servers[0].get(), servers[1].get(), servers[2].get()});
+  ASSERT_TRUE(balancer.ready()) << readFile(folder / "haproxy.log");
+
+  // The golden games for two people that run past the kill, each twice.
+  std::deque<BalancedGame> games;
+  for (const char* name : {"seed1", "draw", "negative", "second_wins", "ends_on_second"}) {
+    for (int copy = 0; copy < 2; ++copy) games.emplace_back().lines = goldenLines(name);
+  }
+  for (BalancedGame& game : games) {
+    ASSERT_EQ(game.table.first.connect(balancer.port(), balancer.origin()), 101);
+    ASSERT_EQ(game.table.second.connect(balancer.port(), balancer.origin()), 101);
+    game.table.first.send({{"type", "create"}, {"options", Json::object()}});
+    const auto seat = game.table.first.receiveType("seat");
+    ASSERT_TRUE(seat);
+    game.table.game = (*seat)["game"];
+    game.table.first_secret = (*seat)["secret"];
+    game.table.second.send({{"type", "join"}, {"game", game.table.game}});
+    const auto second = game.table.second.receiveType("seat");
+    ASSERT_TRUE(second);
+    game.table.second_secret = (*second)["secret"];
+  }
+  constexpr std::size_t kLinesBeforeTheKill = 5;
+  for (BalancedGame& game : games) {
+    play(game.table,
+         std::vector<std::string>(game.lines.begin(), game.lines.begin() + kLinesBeforeTheKill));
+    ASSERT_EQ(game.table.length, kLinesBeforeTheKill);
+  }
+
+  // Every game's mover sends its next line; the first server dies at once.
+  for (BalancedGame& game : games) {
+    WebSocketClient& mover =
+        game.table.open["seat"] == "first" ? game.table.first : game.table.second;
+    mover.send({{"type", "answer"},
+                {"index", game.table.length},
+                {"line", game.lines[game.table.length]}});
+  }
+  EXPECT_EQ(servers[0]->stop(SIGKILL), -1);
+
+  bool lost_their_server = false;
+  for (BalancedGame& game : games) {
+    Table& table = game.table;
+    WebSocketClient& mover = table.open["seat"] == "first" ? table.first : table.second;
+    // Acknowledged or not, as the kill fell.
+    const auto acknowledged = mover.receiveType("answer");
+    const Resumed first_seat =
+        resumeThrough(balancer, table.first, table.game, "first", table.first_secret);
+    const Resumed second_seat =
+        resumeThrough(balancer, table.second, table.game, "second", table.second_secret);
+    lost_their_server = lost_their_server || first_seat.reconnected || second_seat.reconnected;
+    const Json& first = first_seat.record;
+    const Json& second = second_seat.record;
+    ASSERT_FALSE(first.is_null());
+    EXPECT_EQ(first, second) << "both devices see the stored record";
+    const std::vector<std::string> stored = first["lines"];
+    const std::vector<std::string> expected(
+        game.lines.begin(), game.lines.begin() + static_cast<std::ptrdiff_t>(stored.size()));
+    EXPECT_EQ(stored, expected) << "nothing stored twice, nothing out of place";
+    if (acknowledged) {
+      EXPECT_EQ(stored.size(), kLinesBeforeTheKill + 1) << "an acknowledged line is kept";
+    } else {
+      EXPECT_GE(stored.size(), kLinesBeforeTheKill);
+    }
+    table.length = stored.size();
+    table.open = first["open"];
+  }
+  EXPECT_TRUE(lost_their_server) << "the balancer gave the killed server no device";
+
+  for (BalancedGame& game : games) {
+    play(game.table, std::vector<std::string>(
+                         game.lines.begin() + static_cast<std::ptrdiff_t>(game.table.length),
+                         game.lines.end()));
+    EXPECT_EQ(game.table.open, (Json{{"question", "over"}}));
+    const Json record =
+        resumeThrough(balancer, game.table.first, game.table.game, "first", game.table.first_secret)
+            .record;
+    EXPECT_EQ(record["lines"],
+              Json(std::vector<std::string>(
+                  game.lines.begin(),
+                  game.lines.begin() + static_cast<std::ptrdiff_t>(game.table.length))));
+  }
 }
 
 TEST(ServerCommandLineTest, OptionsHelpVersionAndFailures) {

@@ -8,6 +8,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 
 namespace pelsor::server::testing {
 namespace {
@@ -91,6 +92,8 @@ WebSocketClient::WebSocketClient() : connection_(std::make_unique<Connection>())
 WebSocketClient::~WebSocketClient() = default;
 
 int WebSocketClient::connect(std::uint16_t port, std::string_view origin) {
+  // A new connection each time: a device that lost its server opens another.
+  connection_ = std::make_unique<Connection>();
   if (!connectSocket(connection_->socket.next_layer(), port)) return 0;
   const std::string origin_text(origin);
   connection_->socket.set_option(
@@ -118,9 +121,26 @@ bool WebSocketClient::sendBinary(std::string_view bytes) {
 }
 
 std::optional<nlohmann::json> WebSocketClient::receive() {
+  // Read through the event loop with a deadline: Asio waits out a blocking
+  // socket's own receive timeout, so a read that never ends would hang the
+  // test rather than fail it.
   beast::error_code error;
+  bool done = false;
   connection_->buffer.clear();
-  connection_->socket.read(connection_->buffer, error);
+  connection_->socket.async_read(connection_->buffer,
+                                 [&](beast::error_code read_error, std::size_t) {
+                                   error = read_error;
+                                   done = true;
+                                 });
+  connection_->context.restart();
+  connection_->context.run_for(std::chrono::seconds(kReceiveTimeoutSeconds));
+  if (!done) {
+    beast::error_code ignored;
+    connection_->socket.next_layer().close(ignored);
+    connection_->context.restart();
+    connection_->context.run();
+    return std::nullopt;
+  }
   if (error) return std::nullopt;
   return nlohmann::json::parse(beast::buffers_to_string(connection_->buffer.data()), nullptr,
                                false);

@@ -33,8 +33,8 @@ class WebSocketClient {
   WebSocketClient(const WebSocketClient&) = delete;
   WebSocketClient& operator=(const WebSocketClient&) = delete;
 
-  // Opens /play with this Origin (none when empty); the HTTP status of a
-  // refused upgrade, or 101.
+  // Opens /play with this Origin (none when empty), in place of any
+  // connection opened before; the HTTP status of a refused upgrade, or 101.
   int connect(std::uint16_t port, std::string_view origin);
 
   bool sendText(std::string_view text);
