@@ -18,6 +18,7 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const { launchChromium } = require('./chromium.js');
+const { paste } = require('./page_in_chromium.js');
 const { expectRows, playedUnderNode: playedUnder, screenAfter, withoutTrailingEmptyRows } = require('./screen.js');
 const { loadGolden, transcriptNames } = require('./transcripts.js');
 
@@ -92,18 +93,6 @@ function watch(page, problems) {
 async function openPage(browser, problems) {
   const context = browser.defaultBrowserContext();
   return (await openFreshPage(browser, problems, { context, viewport: { width: 1000, height: 900 } })).page;
-}
-
-// Pastes text into the terminal, as the browser does with what is on the
-// clipboard.
-function paste(page, text) {
-  return page.evaluate((pasted) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', pasted);
-    document
-      .querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  }, text);
 }
 
 // Types text as an input method commits it: composed, then committed; and

@@ -17,7 +17,7 @@
 'use strict';
 
 const assert = require('assert');
-const { chromiumTestArguments, openPage, runInChromium } = require('./page_in_chromium.js');
+const { chromiumTestArguments, openPage, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
 const { loadGolden } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
@@ -25,39 +25,10 @@ const { pageTexts } = require('../../web/page_texts.js');
 const testArguments = chromiumTestArguments();
 const { buildDir, dataDir, pageUrl } = testArguments;
 
-// Run in the page before its scripts: each game's events as the game hands
-// them over (window.heardEvents, the latest game's), and every line the
-// live region gains (window.heard).
-function recordInThePage() {
+// Run in the page before its scripts: every line the live region gains
+// (window.heard).
+function hearTheLiveRegion() {
   window.heard = [];
-  window.heardEvents = [];
-  window.allEvents = [];
-  let create;
-  Object.defineProperty(window, 'createPelsor', {
-    configurable: true,
-    get: () => create,
-    set: (original) => {
-      create = (options) => {
-        const events = [];
-        window.heardEvents = events;
-        window.allEvents.push(events);
-        const { event, readLine } = options.page;
-        options.page.event = (data) => {
-          events.push(data);
-          event(data);
-        };
-        // Whether the game waits for a person's answer.
-        options.page.readLine = (capacity) => {
-          window.gameWaits = true;
-          return readLine(capacity).then((bytes) => {
-            window.gameWaits = false;
-            return bytes;
-          });
-        };
-        return original(options);
-      };
-    },
-  });
   new MutationObserver((records) => {
     for (const record of records) {
       if (record.target.id !== 'announce') continue;
@@ -164,7 +135,7 @@ const openHearing = (browser, problems, { query = '', media = [], viewport = [39
     viewport,
     touch: true,
     media: [{ name: 'prefers-reduced-motion', value: 'reduce' }, ...media],
-    beforeScripts: recordInThePage,
+    beforeScripts: [watchTheGame, hearTheLiveRegion],
     waitForLoad: true,
   });
 

@@ -26,7 +26,7 @@ function chromiumTestArguments() {
 // A page in a context of its own (its own storage), its errors and the
 // console's errors and warnings pushed to problems. Options: viewport
 // [width, height], touch (a phone's touch screen), media features, a
-// function run before the page's scripts, whether to accept every dialog,
+// function (or a list of them) run before the page's scripts, whether to accept every dialog,
 // console messages that are no problem, whether to wait for the terminal
 // to load.
 async function openPage(
@@ -55,7 +55,7 @@ async function openPage(
     });
   }
   if (acceptDialogs) page.on('dialog', (dialog) => dialog.accept());
-  if (beforeScripts) await page.evaluateOnNewDocument(beforeScripts);
+  for (const script of [].concat(beforeScripts || [])) await page.evaluateOnNewDocument(script);
   await page.setViewport({ width: viewport[0], height: viewport[1], ...(touch ? { hasTouch: true, isMobile: true } : {}) });
   if (media.length > 0) await page.emulateMediaFeatures(media);
   await page.goto(url, { waitUntil: 'load' });
@@ -87,15 +87,26 @@ function runInChromium({ buildDir, chromium }, checks) {
 }
 
 // Run in the page before its scripts: whether the game waits for a
-// person's answer (window.gameWaits).
+// person's answer (window.gameWaits), and each game's events as the game
+// hands them over (window.heardEvents, the latest game's; window.allEvents,
+// every game's).
 function watchTheGame() {
+  window.heardEvents = [];
+  window.allEvents = [];
   let create;
   Object.defineProperty(window, 'createPelsor', {
     configurable: true,
     get: () => create,
     set: (original) => {
       create = (options) => {
-        const { readLine } = options.page;
+        const events = [];
+        window.heardEvents = events;
+        window.allEvents.push(events);
+        const { event, readLine } = options.page;
+        options.page.event = (data) => {
+          events.push(data);
+          event(data);
+        };
         window.gameWaits = false;
         options.page.readLine = (capacity) => {
           window.gameWaits = true;
@@ -110,4 +121,16 @@ function watchTheGame() {
   });
 }
 
-module.exports = { chromiumTestArguments, openPage, rowsOf, runInChromium, watchTheGame };
+// Pastes text into the terminal, as the browser does with what is on the
+// clipboard.
+function paste(page, text) {
+  return page.evaluate((pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    document
+      .querySelector('.xterm-helper-textarea')
+      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+
+module.exports = { chromiumTestArguments, openPage, paste, rowsOf, runInChromium, watchTheGame };

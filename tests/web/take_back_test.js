@@ -12,7 +12,7 @@
 'use strict';
 
 const assert = require('assert');
-const { chromiumTestArguments, openPage, rowsOf, runInChromium, watchTheGame } = require('./page_in_chromium.js');
+const { chromiumTestArguments, openPage, paste, rowsOf, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { expectRows, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 
@@ -187,13 +187,7 @@ async function checkPastedMoves(browser, problems) {
   const rows = rowsOf(page);
   await settled(page);
   const pasted = 4;
-  await page.evaluate((text) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', text);
-    document
-      .querySelector('.xterm-helper-textarea')
-      .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  }, golden.lines.slice(0, pasted).join('\n') + '\n');
+  await paste(page, golden.lines.slice(0, pasted).join('\n') + '\n');
   // Pasted lines are echoed as they arrive, before the game reads them:
   // the screen is the golden one only once a move is played again.
   await page.waitForFunction((moves) => document.querySelectorAll('#moves > li').length === moves, {}, pasted - 1);
