@@ -87,28 +87,25 @@ struct Wanted {
   bool done = false;
 };
 
-bool awaitAll(asio::io_context& context, std::vector<Wanted>& wanted,
-              Clock::time_point deadline) {
+bool awaitAll(asio::io_context& context, std::vector<Wanted>& wanted, Clock::time_point deadline) {
   bool failed = false;
   std::function<void(Wanted&)> readNext = [&](Wanted& want) {
     want.device->buffer.clear();
-    want.device->socket.async_read(want.device->buffer,
-                                   [&, at = &want](beast::error_code error, std::size_t) {
-                                     if (error) {
-                                       failed = true;
-                                       return;
-                                     }
-                                     Json frame = Json::parse(
-                                         beast::buffers_to_string(at->device->buffer.data()),
-                                         nullptr, false);
-                                     if (frame.is_object() && at->matches(frame)) {
-                                       at->frame = std::move(frame);
-                                       at->heard = Clock::now();
-                                       at->done = true;
-                                       return;
-                                     }
-                                     readNext(*at);
-                                   });
+    want.device->socket.async_read(want.device->buffer, [&, at = &want](beast::error_code error,
+                                                                        std::size_t) {
+      if (error) {
+        failed = true;
+        return;
+      }
+      Json frame = Json::parse(beast::buffers_to_string(at->device->buffer.data()), nullptr, false);
+      if (frame.is_object() && at->matches(frame)) {
+        at->frame = std::move(frame);
+        at->heard = Clock::now();
+        at->done = true;
+        return;
+      }
+      readNext(*at);
+    });
   };
   context.restart();
   for (Wanted& want : wanted) readNext(want);
@@ -313,8 +310,7 @@ int main(int argc, char** argv) {
             stood.push_back(millisecondsSince(sent));
             continue;
           }
-          mine.push_back(
-              std::chrono::duration<double, std::milli>(wanted[0].heard - sent).count());
+          mine.push_back(std::chrono::duration<double, std::milli>(wanted[0].heard - sent).count());
           ++game.length;
           const Json& open = wanted[0].frame["open"];
           if (open["question"] == "over") {

@@ -79,6 +79,7 @@ GameHub::Found GameHub::findGame(std::string_view id) {
   game.secret_hashes = {std::move(loaded.game.first_secret_hash),
                         std::move(loaded.game.second_secret_hash)};
   game.lines = std::move(loaded.game.lines);
+  game.revision = loaded.game.revision;
   game.replay = replayRecord(game.lines);
   const auto [placed, inserted] = games_.emplace(game.id, std::move(game));
   // Whoever holds it elsewhere says which seats they have.
@@ -143,6 +144,7 @@ std::vector<Outgoing> GameHub::reload(LiveGame& game, bool whole) {
   }
   game.secret_hashes = {std::move(loaded.game.first_secret_hash),
                         std::move(loaded.game.second_secret_hash)};
+  game.revision = loaded.game.revision;
   std::vector<std::string>& lines = loaded.game.lines;
   std::vector<Outgoing> out;
   if (!whole && lines == game.lines) return out;
@@ -375,12 +377,14 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
   if (replay.last_line_answered_for[seatIndex(opponent(held->seat))]) {
     return error(connection, ErrorCode::NotYourTurn, "the line answers the other seat's question");
   }
-  switch (store_.appendLine(game.id, message.index, message.line)) {
+  // Stored only if the record is still the one the line was checked
+  // against.
+  switch (store_.appendLine(game.id, game.revision, message.index, message.line)) {
     case StoreStatus::Ok:
       break;
     case StoreStatus::Conflict: {
-      // Another server stored a line first and this one had not heard yet:
-      // its devices catch up, and the sender answers again if still to.
+      // Another server changed the record first and this one had not heard
+      // yet: its devices catch up, and the sender answers again if still to.
       std::vector<Outgoing> out = reload(game, false);
       out.push_back({connection, errorFrame(ErrorCode::Stale, "the record has moved on")});
       return out;
@@ -391,6 +395,7 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
       return error(connection, ErrorCode::Unavailable, "the line could not be stored");
   }
   game.lines = std::move(lines);
+  ++game.revision;
   game.replay = std::move(replay);
   // A new answer withdraws an open request: the move it named may be gone.
   game.take_back.reset();
@@ -450,13 +455,23 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
     return out;
   }
   const TakeBackRequest request = *game.take_back;
-  if (store_.truncate(game.id, request.to) != StoreStatus::Ok) {
-    log("store failed taking back a move of game " + game.id);
-    return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
+  switch (store_.truncate(game.id, game.revision, request.to)) {
+    case StoreStatus::Ok:
+      break;
+    case StoreStatus::Conflict:
+      // Changed through another server since the reload above.
+      append(out, reload(game, false));
+      out.push_back({connection, errorFrame(ErrorCode::NoRequest, "the record has moved on")});
+      return out;
+    case StoreStatus::NotFound:
+    case StoreStatus::Failed:
+      log("store failed taking back a move of game " + game.id);
+      return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
   }
   game.take_back.reset();
   publish(std::move(reply));
   game.lines.resize(request.to);
+  ++game.revision;
   game.replay = replayRecord(game.lines);
   toAll(game, takeBackReplyFrame(true), out);
   toAll(game, recordFrame(game.id, game.lines, game.replay.open), out);

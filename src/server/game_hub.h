@@ -92,6 +92,7 @@ class GameHub {
     std::string id;
     std::array<std::optional<std::string>, 2> secret_hashes;
     std::vector<std::string> lines;
+    std::uint64_t revision = 0;  // the stored record's, when this copy was made
     Replay replay;
     std::array<std::vector<ConnectionId>, 2> seated;
     std::vector<ConnectionId> watchers;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ struct StoredGame {
   std::string first_secret_hash;
   std::optional<std::string> second_secret_hash;
   std::vector<std::string> lines;
+  // How many times the lines have changed (each line stored, each
+  // take-back). Two copies at one revision hold the same lines, however
+  // they came to be, where lengths alone can agree after a take-back and
+  // new moves.
+  std::uint64_t revision = 0;
 
   friend bool operator==(const StoredGame&, const StoredGame&) = default;
 };
@@ -46,14 +52,17 @@ class GameStore {
   // Conflict when the second seat has its secret already.
   virtual StoreStatus setSecondSeat(std::string_view id, std::string_view second_secret_hash) = 0;
 
-  // Stores `line` as the record's line `index`, only if the record has
-  // exactly `index` lines (else Conflict): two answers to one question
-  // cannot both be stored. Ok only once the line is durable.
-  virtual StoreStatus appendLine(std::string_view id, std::size_t index, std::string_view line) = 0;
+  // Stores `line` as the record's line `index`, only if the record is still
+  // at `revision` and has exactly `index` lines (else Conflict): two answers
+  // to one question cannot both be stored, and neither can an answer
+  // checked against a copy that has changed since. Ok only once the line
+  // is durable; the record is then at revision + 1.
+  virtual StoreStatus appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
+                                 std::string_view line) = 0;
 
-  // Drops every line from `length` on (a take-back). A record already that
-  // short is left as it is.
-  virtual StoreStatus truncate(std::string_view id, std::size_t length) = 0;
+  // Drops every line from `length` on (a take-back), only if the record is
+  // still at `revision` (else Conflict); the record is then at revision + 1.
+  virtual StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) = 0;
 
   virtual LoadedGame loadGame(std::string_view id) = 0;
 

@@ -27,20 +27,24 @@ StoreStatus MemoryStore::setSecondSeat(std::string_view id, std::string_view sec
   return StoreStatus::Ok;
 }
 
-StoreStatus MemoryStore::appendLine(std::string_view id, std::size_t index, std::string_view line) {
+StoreStatus MemoryStore::appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
+                                    std::string_view line) {
   if (failing_) return StoreStatus::Failed;
   StoredGame* game = find(id);
   if (game == nullptr) return StoreStatus::NotFound;
-  if (game->lines.size() != index) return StoreStatus::Conflict;
+  if (game->revision != revision || game->lines.size() != index) return StoreStatus::Conflict;
   game->lines.emplace_back(line);
+  ++game->revision;
   return StoreStatus::Ok;
 }
 
-StoreStatus MemoryStore::truncate(std::string_view id, std::size_t length) {
+StoreStatus MemoryStore::truncate(std::string_view id, std::uint64_t revision, std::size_t length) {
   if (failing_) return StoreStatus::Failed;
   StoredGame* game = find(id);
   if (game == nullptr) return StoreStatus::NotFound;
+  if (game->revision != revision) return StoreStatus::Conflict;
   if (game->lines.size() > length) game->lines.resize(length);
+  ++game->revision;
   return StoreStatus::Ok;
 }
 

@@ -15,8 +15,9 @@ class MemoryStore : public GameStore {
   StoreStatus createGame(std::string_view id, std::string_view options,
                          std::string_view first_secret_hash) override;
   StoreStatus setSecondSeat(std::string_view id, std::string_view second_secret_hash) override;
-  StoreStatus appendLine(std::string_view id, std::size_t index, std::string_view line) override;
-  StoreStatus truncate(std::string_view id, std::size_t length) override;
+  StoreStatus appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
+                         std::string_view line) override;
+  StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
   LoadedGame loadGame(std::string_view id) override;
   bool healthy() override { return !failing_; }
 

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@ CREATE TABLE IF NOT EXISTS games (
   id TEXT PRIMARY KEY,
   options TEXT NOT NULL,
   first_secret_hash TEXT NOT NULL,
-  second_secret_hash TEXT
+  second_secret_hash TEXT,
+  revision BIGINT NOT NULL DEFAULT 0
 );
+-- A database made before records had revisions.
+ALTER TABLE games ADD COLUMN IF NOT EXISTS revision BIGINT NOT NULL DEFAULT 0;
 CREATE TABLE IF NOT EXISTS lines (
   game TEXT NOT NULL REFERENCES games(id),
   line_index INTEGER NOT NULL,
@@ -136,13 +140,18 @@ StoreStatus PostgresStore::setSecondSeat(std::string_view id, std::string_view s
   return exists == StoreStatus::Ok ? StoreStatus::Conflict : exists;
 }
 
-StoreStatus PostgresStore::lockGame(std::string_view id) {
+StoreStatus PostgresStore::lockGame(std::string_view id, std::uint64_t revision) {
   const Result begun = run("BEGIN", {});
   if (!begun || !succeeded(begun.get())) return StoreStatus::Failed;
-  const Result locked = run("SELECT 1 FROM games WHERE id = $1 FOR UPDATE", {id});
+  const Result locked = run("SELECT revision FROM games WHERE id = $1 FOR UPDATE", {id});
   StoreStatus status = StoreStatus::Failed;
   if (locked && succeeded(locked.get())) {
-    status = PQntuples(locked.get()) == 1 ? StoreStatus::Ok : StoreStatus::NotFound;
+    if (PQntuples(locked.get()) != 1) {
+      status = StoreStatus::NotFound;
+    } else {
+      status = fieldText(locked.get(), 0, 0) == std::to_string(revision) ? StoreStatus::Ok
+                                                                         : StoreStatus::Conflict;
+    }
   }
   if (status != StoreStatus::Ok) run("ROLLBACK", {});
   return status;
@@ -157,13 +166,13 @@ StoreStatus PostgresStore::commitOrRollBack(bool ok) {
   return committed && succeeded(committed.get()) ? StoreStatus::Ok : StoreStatus::Failed;
 }
 
-StoreStatus PostgresStore::appendLine(std::string_view id, std::size_t index,
-                                      std::string_view line) {
+StoreStatus PostgresStore::appendLine(std::string_view id, std::uint64_t revision,
+                                      std::size_t index, std::string_view line) {
   // The game's row is locked first, so that appends and take-backs of one
   // game, from any server, follow one another; each statement after the
   // lock sees every line committed before it. Where two servers both count
   // `index` lines all the same, the primary key lets one of them in.
-  const StoreStatus locked = lockGame(id);
+  const StoreStatus locked = lockGame(id, revision);
   if (locked != StoreStatus::Ok) return locked;
   const Result inserted =
       run("INSERT INTO lines (game, line_index, line) SELECT $1, $2::integer, $3 "
@@ -178,22 +187,28 @@ StoreStatus PostgresStore::appendLine(std::string_view id, std::size_t index,
     run("ROLLBACK", {});
     return StoreStatus::Conflict;
   }
-  return commitOrRollBack(true);
+  return commitOrRollBack(nextRevision(id));
 }
 
-StoreStatus PostgresStore::truncate(std::string_view id, std::size_t length) {
-  const StoreStatus locked = lockGame(id);
+StoreStatus PostgresStore::truncate(std::string_view id, std::uint64_t revision,
+                                    std::size_t length) {
+  const StoreStatus locked = lockGame(id, revision);
   if (locked != StoreStatus::Ok) return locked;
   const Result removed = run("DELETE FROM lines WHERE game = $1 AND line_index >= $2::integer",
                              {id, std::to_string(length)});
-  return commitOrRollBack(removed && succeeded(removed.get()));
+  return commitOrRollBack(removed && succeeded(removed.get()) && nextRevision(id));
+}
+
+bool PostgresStore::nextRevision(std::string_view id) {
+  const Result counted = run("UPDATE games SET revision = revision + 1 WHERE id = $1", {id});
+  return counted && succeeded(counted.get());
 }
 
 LoadedGame PostgresStore::loadGame(std::string_view id) {
   // One statement reads the game and its lines from one snapshot, so that
   // they agree.
   const Result rows =
-      run("SELECT g.options, g.first_secret_hash, g.second_secret_hash, l.line "
+      run("SELECT g.options, g.first_secret_hash, g.second_secret_hash, g.revision, l.line "
           "FROM games g LEFT JOIN lines l ON l.game = g.id WHERE g.id = $1 ORDER BY l.line_index",
           {id});
   if (!rows || !succeeded(rows.get())) return {StoreStatus::Failed, {}};
@@ -202,8 +217,10 @@ LoadedGame PostgresStore::loadGame(std::string_view id) {
   StoredGame stored{
       std::string(id), fieldText(rows.get(), 0, 0), fieldText(rows.get(), 0, 1), std::nullopt, {}};
   if (PQgetisnull(rows.get(), 0, 2) == 0) stored.second_secret_hash = fieldText(rows.get(), 0, 2);
+  const std::string revision = fieldText(rows.get(), 0, 3);
+  std::from_chars(revision.data(), revision.data() + revision.size(), stored.revision);
   for (int row = 0; row < count; ++row) {
-    if (PQgetisnull(rows.get(), row, 3) == 0) stored.lines.push_back(fieldText(rows.get(), row, 3));
+    if (PQgetisnull(rows.get(), row, 4) == 0) stored.lines.push_back(fieldText(rows.get(), row, 4));
   }
   return {StoreStatus::Ok, std::move(stored)};
 }

@@ -53,8 +53,9 @@ class PostgresStore : public GameStore {
   StoreStatus createGame(std::string_view id, std::string_view options,
                          std::string_view first_secret_hash) override;
   StoreStatus setSecondSeat(std::string_view id, std::string_view second_secret_hash) override;
-  StoreStatus appendLine(std::string_view id, std::size_t index, std::string_view line) override;
-  StoreStatus truncate(std::string_view id, std::size_t length) override;
+  StoreStatus appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
+                         std::string_view line) override;
+  StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
   LoadedGame loadGame(std::string_view id) override;
   bool healthy() override;
 
@@ -72,12 +73,15 @@ class PostgresStore : public GameStore {
   Result run(const char* sql, std::initializer_list<std::string_view> parameters);
   // Whether the game exists: Ok, NotFound or Failed.
   StoreStatus gameExists(std::string_view id);
-  // Begins a transaction holding the game's row: Ok, or NotFound or Failed
-  // with no transaction left open.
-  StoreStatus lockGame(std::string_view id);
+  // Begins a transaction holding the game's row, if the record is at
+  // `revision`: Ok, or NotFound, Conflict or Failed with no transaction
+  // left open.
+  StoreStatus lockGame(std::string_view id, std::uint64_t revision);
   // Ends the transaction lockGame() began: committed where `ok`, Ok once
   // it is.
   StoreStatus commitOrRollBack(bool ok);
+  // Within lockGame()'s transaction: the record one revision on.
+  bool nextRevision(std::string_view id);
 
   std::string uri_;
   pg_conn* connection_;

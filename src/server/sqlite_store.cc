@@ -15,7 +15,8 @@ CREATE TABLE IF NOT EXISTS games (
   id TEXT PRIMARY KEY,
   options TEXT NOT NULL,
   first_secret_hash TEXT NOT NULL,
-  second_secret_hash TEXT
+  second_secret_hash TEXT,
+  revision INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS lines (
   game TEXT NOT NULL REFERENCES games(id),
@@ -92,6 +93,41 @@ StoreStatus gameExists(sqlite3* database, std::string_view id) {
   }
 }
 
+// Gives a database made before records had revisions their column.
+bool addRevisions(sqlite3* database) {
+  const Statement query =
+      prepare(database, "SELECT 1 FROM pragma_table_info('games') WHERE name = 'revision'");
+  if (!query) return false;
+  const int stepped = sqlite3_step(query.get());
+  if (stepped == SQLITE_ROW) return true;
+  return stepped == SQLITE_DONE &&
+         sqlite3_exec(database, "ALTER TABLE games ADD COLUMN revision INTEGER NOT NULL DEFAULT 0",
+                      nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Within a transaction: whether the game exists and is at `revision`: Ok,
+// NotFound, Conflict or Failed.
+StoreStatus gameAt(sqlite3* database, std::string_view id, std::uint64_t revision) {
+  const Statement query = prepare(database, "SELECT revision FROM games WHERE id = ?1");
+  if (!query || !bindText(query.get(), 1, id)) return StoreStatus::Failed;
+  switch (sqlite3_step(query.get())) {
+    case SQLITE_ROW:
+      return static_cast<std::uint64_t>(sqlite3_column_int64(query.get(), 0)) == revision
+                 ? StoreStatus::Ok
+                 : StoreStatus::Conflict;
+    case SQLITE_DONE:
+      return StoreStatus::NotFound;
+    default:
+      return StoreStatus::Failed;
+  }
+}
+
+bool nextRevision(sqlite3* database, std::string_view id) {
+  const Statement update =
+      prepare(database, "UPDATE games SET revision = revision + 1 WHERE id = ?1");
+  return update && bindText(update.get(), 1, id) && sqlite3_step(update.get()) == SQLITE_DONE;
+}
+
 }  // namespace
 
 OpenedStore SqliteStore::open(const std::string& path) {
@@ -108,7 +144,7 @@ OpenedStore SqliteStore::open(const std::string& path) {
   sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
   if (!store->execute("PRAGMA journal_mode = WAL") ||
       !store->execute("PRAGMA synchronous = FULL") || !store->execute("PRAGMA foreign_keys = ON") ||
-      !store->execute(kSchema)) {
+      !store->execute(kSchema) || !addRevisions(database)) {
     return {nullptr, sqlite3_errmsg(database)};
   }
   return {std::move(store), {}};
@@ -151,11 +187,12 @@ StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view sec
   return changed ? StoreStatus::Ok : StoreStatus::Conflict;
 }
 
-StoreStatus SqliteStore::appendLine(std::string_view id, std::size_t index, std::string_view line) {
+StoreStatus SqliteStore::appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
+                                    std::string_view line) {
   Transaction transaction(database_);
   if (!transaction.begun()) return StoreStatus::Failed;
-  const StoreStatus exists = gameExists(database_, id);
-  if (exists != StoreStatus::Ok) return exists;
+  const StoreStatus at = gameAt(database_, id, revision);
+  if (at != StoreStatus::Ok) return at;
   const Statement count = prepare(database_, "SELECT count(*) FROM lines WHERE game = ?1");
   if (!count || !bindText(count.get(), 1, id) || sqlite3_step(count.get()) != SQLITE_ROW) {
     return StoreStatus::Failed;
@@ -166,21 +203,22 @@ StoreStatus SqliteStore::appendLine(std::string_view id, std::size_t index, std:
   const Statement insert =
       prepare(database_, "INSERT INTO lines (game, line_index, line) VALUES (?1, ?2, ?3)");
   if (!insert || !bindText(insert.get(), 1, id) || !bindIndex(insert.get(), 2, index) ||
-      !bindText(insert.get(), 3, line) || sqlite3_step(insert.get()) != SQLITE_DONE) {
+      !bindText(insert.get(), 3, line) || sqlite3_step(insert.get()) != SQLITE_DONE ||
+      !nextRevision(database_, id)) {
     return StoreStatus::Failed;
   }
   return transaction.commit() ? StoreStatus::Ok : StoreStatus::Failed;
 }
 
-StoreStatus SqliteStore::truncate(std::string_view id, std::size_t length) {
+StoreStatus SqliteStore::truncate(std::string_view id, std::uint64_t revision, std::size_t length) {
   Transaction transaction(database_);
   if (!transaction.begun()) return StoreStatus::Failed;
-  const StoreStatus exists = gameExists(database_, id);
-  if (exists != StoreStatus::Ok) return exists;
+  const StoreStatus at = gameAt(database_, id, revision);
+  if (at != StoreStatus::Ok) return at;
   const Statement remove =
       prepare(database_, "DELETE FROM lines WHERE game = ?1 AND line_index >= ?2");
   if (!remove || !bindText(remove.get(), 1, id) || !bindIndex(remove.get(), 2, length) ||
-      sqlite3_step(remove.get()) != SQLITE_DONE) {
+      sqlite3_step(remove.get()) != SQLITE_DONE || !nextRevision(database_, id)) {
     return StoreStatus::Failed;
   }
   return transaction.commit() ? StoreStatus::Ok : StoreStatus::Failed;
@@ -192,7 +230,8 @@ LoadedGame SqliteStore::loadGame(std::string_view id) {
   LoadedGame loaded = [&]() -> LoadedGame {
     const Statement game =
         prepare(database_,
-                "SELECT options, first_secret_hash, second_secret_hash FROM games WHERE id = ?1");
+                "SELECT options, first_secret_hash, second_secret_hash, revision FROM games "
+                "WHERE id = ?1");
     if (!game || !bindText(game.get(), 1, id)) return {StoreStatus::Failed, {}};
     const int stepped = sqlite3_step(game.get());
     if (stepped == SQLITE_DONE) return {StoreStatus::NotFound, {}};
@@ -202,6 +241,7 @@ LoadedGame SqliteStore::loadGame(std::string_view id) {
     if (sqlite3_column_type(game.get(), 2) != SQLITE_NULL) {
       stored.second_secret_hash = columnText(game.get(), 2);
     }
+    stored.revision = static_cast<std::uint64_t>(sqlite3_column_int64(game.get(), 3));
     const Statement lines =
         prepare(database_, "SELECT line FROM lines WHERE game = ?1 ORDER BY line_index");
     if (!lines || !bindText(lines.get(), 1, id)) return {StoreStatus::Failed, {}};

@@ -577,5 +577,41 @@ TEST_F(ServerTwoHubsTest, AfterLostEventsAReconnectedServerCatchesUp) {
   EXPECT_TRUE(b_.reconnected().empty()) << "nothing more to catch up";
 }
 
+// While the bus is down, B takes a move back and the record grows again to
+// the length A knows, with other lines: an answer through A, which still
+// holds the copy from before, is checked against the wrong position, so it
+// must not be stored.
+TEST_F(ServerTwoHubsTest, AnAnswerCheckedAgainstACopyFromBeforeATakeBackIsRefused) {
+  startGame();
+  constexpr ConnectionId kSecondOnA = kStranger;
+  constexpr ConnectionId kFirstOnB = 10;
+  a_.handle(kSecondOnA, ResumeMessage{game_, Player::Second, second_secret_});
+  b_.handle(kFirstOnB, ResumeMessage{game_, Player::First, first_secret_});
+  deliver();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  play({lines[0], lines[1], lines[2], lines[3]});
+
+  b_.handle(kSecond, TakeBackMessage{4});
+  bus_.lose();
+  b_.handle(kFirstOnB, TakeBackReplyMessage{true});
+  bus_.lose();
+  // Second's move again, after a line that answers nothing.
+  b_.handle(kSecond, AnswerMessage{2, "x"});
+  b_.handle(kSecond, AnswerMessage{3, lines[2]});
+  bus_.lose();
+  const std::vector<std::string> record{lines[0], lines[1], "x", lines[2]};
+  ASSERT_EQ(store_.loadGame(game_).game.lines, record);
+
+  // To A, Second is still to answer at line 4; in truth First is.
+  const std::vector<Outgoing> out = a_.handle(kSecondOnA, AnswerMessage{4, lines[4]});
+  EXPECT_EQ(frameTo(out, kSecondOnA, "error")["code"], "stale");
+  for (const ConnectionId device : {kFirst, kSecondOnA}) {
+    const Json caught_up = frameTo(out, device, "record");
+    EXPECT_EQ(caught_up["lines"], Json(record));
+    EXPECT_EQ(caught_up["open"]["seat"], "first");
+  }
+  EXPECT_EQ(store_.loadGame(game_).game.lines, record);
+}
+
 }  // namespace
 }  // namespace pelsor::server

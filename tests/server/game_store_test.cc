@@ -6,6 +6,8 @@
 #include "server/game_store.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -125,46 +127,71 @@ TEST_P(ServerStoreTest, SetsTheSecondSeatOnce) {
   EXPECT_EQ(store_->loadGame(kGame).game.second_secret_hash, "hash2");
 }
 
-TEST_P(ServerStoreTest, AppendsOnlyAtTheRecordsLength) {
+TEST_P(ServerStoreTest, AppendsOnlyAtTheRecordsLengthAndRevision) {
   ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
   ASSERT_EQ(store_->createGame(kOther, "{}", "hash1"), StoreStatus::Ok);
   struct Case {
     std::string game;
+    std::uint64_t revision;
     std::size_t index;
     std::string line;
     StoreStatus expected;
   };
   const Case cases[] = {
-      {kGame, 1, "early", StoreStatus::Conflict},
-      {kGame, 0, "7", StoreStatus::Ok},
-      {kGame, 0, "stale", StoreStatus::Conflict},
-      {kGame, 1, "", StoreStatus::Ok},
-      {kGame, 2, "ab c \xe3\x81\x82", StoreStatus::Ok},
-      {kGame, 2, "stale again", StoreStatus::Conflict},
-      {kOther, 0, "own record", StoreStatus::Ok},
-      {"00000000000000000000000000000000", 0, "x", StoreStatus::NotFound},
+      {kGame, 0, 1, "early", StoreStatus::Conflict},
+      {kGame, 1, 0, "ahead of the record", StoreStatus::Conflict},
+      {kGame, 0, 0, "7", StoreStatus::Ok},
+      {kGame, 0, 0, "stale", StoreStatus::Conflict},
+      {kGame, 0, 1, "stale revision", StoreStatus::Conflict},
+      {kGame, 1, 1, "", StoreStatus::Ok},
+      {kGame, 2, 2, "ab c \xe3\x81\x82", StoreStatus::Ok},
+      {kGame, 3, 2, "stale again", StoreStatus::Conflict},
+      {kOther, 0, 0, "own record", StoreStatus::Ok},
+      {"00000000000000000000000000000000", 0, 0, "x", StoreStatus::NotFound},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(store_->appendLine(test.game, test.index, test.line), test.expected) << test.line;
+    EXPECT_EQ(store_->appendLine(test.game, test.revision, test.index, test.line), test.expected)
+        << test.line;
   }
-  EXPECT_EQ(store_->loadGame(kGame).game.lines,
-            (std::vector<std::string>{"7", "", "ab c \xe3\x81\x82"}));
+  const LoadedGame loaded = store_->loadGame(kGame);
+  EXPECT_EQ(loaded.game.lines, (std::vector<std::string>{"7", "", "ab c \xe3\x81\x82"}));
+  EXPECT_EQ(loaded.game.revision, 3u);
   EXPECT_EQ(store_->loadGame(kOther).game.lines, std::vector<std::string>{"own record"});
 }
 
 TEST_P(ServerStoreTest, TruncatesForATakeBack) {
   ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
   for (std::size_t i = 0; i < 5; ++i) {
-    ASSERT_EQ(store_->appendLine(kGame, i, std::to_string(i)), StoreStatus::Ok);
+    ASSERT_EQ(store_->appendLine(kGame, i, i, std::to_string(i)), StoreStatus::Ok);
   }
-  EXPECT_EQ(store_->truncate(kGame, 9), StoreStatus::Ok);
+  EXPECT_EQ(store_->truncate(kGame, 4, 2), StoreStatus::Conflict);
   EXPECT_EQ(store_->loadGame(kGame).game.lines.size(), 5u);
-  EXPECT_EQ(store_->truncate(kGame, 2), StoreStatus::Ok);
-  EXPECT_EQ(store_->loadGame(kGame).game.lines, (std::vector<std::string>{"0", "1"}));
-  EXPECT_EQ(store_->appendLine(kGame, 4, "old index"), StoreStatus::Conflict);
-  EXPECT_EQ(store_->appendLine(kGame, 2, "again"), StoreStatus::Ok);
+  EXPECT_EQ(store_->truncate(kGame, 5, 2), StoreStatus::Ok);
+  const LoadedGame cut = store_->loadGame(kGame);
+  EXPECT_EQ(cut.game.lines, (std::vector<std::string>{"0", "1"}));
+  EXPECT_EQ(cut.game.revision, 6u);
+  EXPECT_EQ(store_->appendLine(kGame, 6, 4, "old index"), StoreStatus::Conflict);
+  EXPECT_EQ(store_->appendLine(kGame, 6, 2, "again"), StoreStatus::Ok);
   EXPECT_EQ(store_->loadGame(kGame).game.lines, (std::vector<std::string>{"0", "1", "again"}));
-  EXPECT_EQ(store_->truncate(kOther, 0), StoreStatus::NotFound);
+  EXPECT_EQ(store_->truncate(kOther, 0, 0), StoreStatus::NotFound);
+}
+
+// A take-back and new moves bring the record back to the same length with
+// other lines: an answer checked against the copy from before them, at
+// what is again the record's length, is not stored.
+TEST_P(ServerStoreTest, RefusesALineCheckedAgainstACopyFromBeforeATakeBack) {
+  ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 0, 0, "1"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 1, 1, "5"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 2, 2, "3"), StoreStatus::Ok);
+  const StoredGame copy = store_->loadGame(kGame).game;
+  ASSERT_EQ(store_->truncate(kGame, 3, 1), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 4, 1, "7"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 5, 2, "2"), StoreStatus::Ok);
+  EXPECT_EQ(store_->appendLine(kGame, copy.revision, copy.lines.size(), "4"),
+            StoreStatus::Conflict);
+  EXPECT_EQ(store_->truncate(kGame, copy.revision, 1), StoreStatus::Conflict);
+  EXPECT_EQ(store_->loadGame(kGame).game.lines, (std::vector<std::string>{"1", "7", "2"}));
 }
 
 TEST_P(ServerStoreTest, KeepsEveryAppendedLineAcrossAReopen) {
@@ -174,13 +201,13 @@ TEST_P(ServerStoreTest, KeepsEveryAppendedLineAcrossAReopen) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < 50; ++i) {
     lines.push_back("line " + std::to_string(i));
-    ASSERT_EQ(store_->appendLine(kGame, i, lines.back()), StoreStatus::Ok);
+    ASSERT_EQ(store_->appendLine(kGame, i, i, lines.back()), StoreStatus::Ok);
   }
   store_.reset();
   const std::unique_ptr<GameStore> reopened = maker_->make();
   const LoadedGame loaded = reopened->loadGame(kGame);
   ASSERT_EQ(loaded.status, StoreStatus::Ok);
-  EXPECT_EQ(loaded.game, (StoredGame{kGame, "{}", "hash1", "hash2", lines}));
+  EXPECT_EQ(loaded.game, (StoredGame{kGame, "{}", "hash1", "hash2", lines, 50}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +244,8 @@ TEST(ServerPostgresStoreTest, ServersRacingForOneQuestionStoreOneLineEach) {
       const LoadedGame loaded = store.loadGame(kGame);
       ASSERT_EQ(loaded.status, StoreStatus::Ok);
       const std::size_t index = loaded.game.lines.size();
-      const StoreStatus stored = store.appendLine(kGame, index, lineOf(name, index));
+      const StoreStatus stored =
+          store.appendLine(kGame, loaded.game.revision, index, lineOf(name, index));
       ASSERT_TRUE(stored == StoreStatus::Ok || stored == StoreStatus::Conflict);
       if (stored == StoreStatus::Ok) won.push_back(index);
     }
@@ -244,16 +272,16 @@ TEST(ServerPostgresStoreTest, WaitsOutADatabaseRestart) {
   ASSERT_TRUE(opened.store) << opened.error;
   PostgresStore& store = *opened.store;
   ASSERT_EQ(store.createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
-  ASSERT_EQ(store.appendLine(kGame, 0, "7"), StoreStatus::Ok);
+  ASSERT_EQ(store.appendLine(kGame, 0, 0, "7"), StoreStatus::Ok);
 
   ASSERT_TRUE(cluster.stop());
   EXPECT_FALSE(store.healthy());
-  EXPECT_EQ(store.appendLine(kGame, 1, "lost"), StoreStatus::Failed);
+  EXPECT_EQ(store.appendLine(kGame, 1, 1, "lost"), StoreStatus::Failed);
   EXPECT_EQ(store.loadGame(kGame).status, StoreStatus::Failed);
 
   ASSERT_TRUE(cluster.start()) << cluster.error();
   EXPECT_TRUE(store.healthy());
-  EXPECT_EQ(store.appendLine(kGame, 1, "3"), StoreStatus::Ok);
+  EXPECT_EQ(store.appendLine(kGame, 1, 1, "3"), StoreStatus::Ok);
   EXPECT_EQ(store.loadGame(kGame).game.lines, (std::vector<std::string>{"7", "3"}));
 }
 
@@ -268,6 +296,67 @@ TEST(ServerPostgresStoreTest, ReportsADatabaseItCannotReach) {
   EXPECT_FALSE(PostgresStore::names("postgresql.sqlite3"));
 }
 
+// The tables as the first servers made them, before records had
+// revisions, with one game of one line.
+constexpr const char* kTablesWithoutRevisions = R"sql(
+CREATE TABLE games (id TEXT PRIMARY KEY, options TEXT NOT NULL,
+                    first_secret_hash TEXT NOT NULL, second_secret_hash TEXT);
+CREATE TABLE lines (game TEXT NOT NULL REFERENCES games(id), line_index INTEGER NOT NULL,
+                    line TEXT NOT NULL, PRIMARY KEY (game, line_index));
+INSERT INTO games VALUES ('0123456789abcdef0123456789abcdef', '{}', 'hash1', NULL);
+INSERT INTO lines VALUES ('0123456789abcdef0123456789abcdef', 0, '7');
+)sql";
+
+// A store opened on such a database keeps its game, at revision 0, and
+// plays on; opened again, it finds the column there.
+void expectRevisionsAdded(const std::function<std::unique_ptr<GameStore>()>& open) {
+  std::unique_ptr<GameStore> store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->loadGame(kGame).game,
+            (StoredGame{kGame, "{}", "hash1", std::nullopt, {"7"}, 0}));
+  EXPECT_EQ(store->appendLine(kGame, 0, 1, "3"), StoreStatus::Ok);
+  store.reset();
+  store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->loadGame(kGame).game,
+            (StoredGame{kGame, "{}", "hash1", std::nullopt, {"7", "3"}, 1}));
+}
+
+TEST(ServerSqliteStoreTest, GivesAnOlderDatabaseRevisions) {
+  const std::filesystem::path folder =
+      std::filesystem::path(PELSOR_SCRATCH_DIR) / "ServerSqliteStoreTest.older";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "games.sqlite3").string();
+  sqlite3* database = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(database, kTablesWithoutRevisions, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(database);
+  sqlite3_close(database);
+  expectRevisionsAdded([&path]() -> std::unique_ptr<GameStore> {
+    OpenedStore opened = SqliteStore::open(path);
+    EXPECT_TRUE(opened.store) << opened.error;
+    return std::move(opened.store);
+  });
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ServerPostgresStoreTest, GivesAnOlderDatabaseRevisions) {
+  if (!testing::PostgresCluster::programs()) GTEST_SKIP() << "PostgreSQL is not installed";
+  testing::PostgresCluster cluster;
+  ASSERT_TRUE(cluster.running()) << cluster.error();
+  pg_conn* connection = PQconnectdb(cluster.uri().c_str());
+  pg_result* made = PQexec(connection, kTablesWithoutRevisions);
+  EXPECT_EQ(PQresultStatus(made), PGRES_COMMAND_OK) << PQerrorMessage(connection);
+  PQclear(made);
+  PQfinish(connection);
+  expectRevisionsAdded([&cluster]() -> std::unique_ptr<GameStore> {
+    OpenedPostgresStore opened = PostgresStore::open(cluster.uri());
+    EXPECT_TRUE(opened.store) << opened.error;
+    return std::move(opened.store);
+  });
+}
+
 TEST(ServerSqliteStoreTest, ReportsADatabaseItCannotOpen) {
   const OpenedStore opened = SqliteStore::open("/nonexistent-folder/for/pelsor/games.sqlite3");
   EXPECT_FALSE(opened.store);
@@ -279,7 +368,7 @@ TEST(ServerMemoryStoreTest, AFailingStoreChangesNothing) {
   ASSERT_EQ(store.createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
   store.setFailing(true);
   EXPECT_FALSE(store.healthy());
-  EXPECT_EQ(store.appendLine(kGame, 0, "1"), StoreStatus::Failed);
+  EXPECT_EQ(store.appendLine(kGame, 0, 0, "1"), StoreStatus::Failed);
   EXPECT_EQ(store.loadGame(kGame).status, StoreStatus::Failed);
   store.setFailing(false);
   EXPECT_TRUE(store.loadGame(kGame).game.lines.empty());
