@@ -1,5 +1,6 @@
 // The time from opening pelsor.html (file://) to the seed prompt in the
-// page's terminal, and to the board with its seed question painted, in
+// page's terminal, to the board with its seed question painted, and to the
+// board playing (its Deal button taking a tap), in
 // headless Chromium or Firefox, over several loads: prints the median, the
 // minimum and the maximum in milliseconds of each. The loads share one browser context (the
 // browser's caches warm), or with `cold` each has a fresh one, and with
@@ -56,6 +57,7 @@ async function longestStallOfAPaste() {
   });
   const times = [];
   const boardTimes = [];
+  const playableTimes = [];
   for (let load = 0; load < Number(loads); ++load) {
     // Taps: a fresh context too, so that no game of the last load is resumed.
     const cold = what === 'cold' || what === 'cold-slow' || what === 'taps';
@@ -65,15 +67,18 @@ async function longestStallOfAPaste() {
       Object.defineProperty(navigator, 'languages', { get: () => ['ja'], configurable: true }),
     );
     // When the board shows its seed question: drawn (first_paint.js) and
-    // painted.
+    // painted; and when it plays: its Deal button takes a tap once the game
+    // asks for the seed.
     await page.evaluateOnNewDocument(() => {
       new MutationObserver((changes, observer) => {
         const turn = document.querySelector('#turn');
-        if (turn && turn.textContent !== '' && document.querySelectorAll('#cells .cell').length === 16) {
+        if (!window.boardDrawnAt && turn && turn.textContent !== '' && document.querySelectorAll('#cells .cell').length === 16) {
           window.boardDrawnAt = performance.now();
-          observer.disconnect();
         }
-      }).observe(document, { childList: true, subtree: true, characterData: true });
+        const deal = document.querySelector('#deal');
+        if (!window.playableAt && deal && !deal.disabled) window.playableAt = performance.now();
+        if (window.boardDrawnAt && window.playableAt) observer.disconnect();
+      }).observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
     });
     if (what === 'cold-slow') {
       const session = await page.createCDPSession();
@@ -128,6 +133,7 @@ async function longestStallOfAPaste() {
       });
       times.push(terminalAt);
       boardTimes.push(boardAt);
+      playableTimes.push(await page.evaluate(() => window.playableAt));
     }
     // A fresh context goes with its page.
     if (context) await context.close();
@@ -140,6 +146,7 @@ async function longestStallOfAPaste() {
     const median = values[Math.floor((values.length - 1) / 2)];
     return `${median.toFixed(1)} ${values[0].toFixed(1)} ${values[values.length - 1].toFixed(1)}`;
   };
-  // The terminal's seed prompt; then, where measured, the board's.
-  console.log(boardTimes.length > 0 ? `${spread(times)} ${spread(boardTimes)}` : spread(times));
+  // The terminal's seed prompt; then, where measured, the board's paint
+  // and the moment it plays.
+  console.log(boardTimes.length > 0 ? `${spread(times)} ${spread(boardTimes)} ${spread(playableTimes)}` : spread(times));
 })();

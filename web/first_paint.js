@@ -1,7 +1,7 @@
-// What the page shows before the terminal (xterm.js) and the game, which
+// What the page shows before the game and the terminal (xterm.js), which
 // take most of its start: its texts in its language and the board, with
 // the seed question, so that a phone shows them at its first paint. Runs
-// before the terminal's script; page.js takes over from here.
+// before the game's scripts; page.js takes over from here.
 
 'use strict';
 

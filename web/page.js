@@ -15,6 +15,10 @@
 // Full-width ASCII arrives as ASCII. Only what arrives while the game waits
 // for a person's answer is taken.
 //
+// The game starts before the terminal: the board plays as soon as the game
+// asks, and the terminal (whose script is the page's last) is built a frame
+// later, given what the game wrote meanwhile.
+//
 // The terminal, the transcript, is a panel beside the board or a tap away:
 // closed, it is only out of sight, and still takes the game's text and the
 // keys. It fits its box (40 columns, a font size to match, the rows the
@@ -91,13 +95,19 @@
 
   // Hexadecimal, two digits a byte: the bytes keep their places, so that a
   // server's compression finds the repeats in the WebAssembly (base64 would
-  // send some ten kilobytes more).
-  const wasm = new Uint8Array(pelsorWasmHex.length / 2);
-  const digit = (at) => {
-    const code = pelsorWasmHex.charCodeAt(at);
-    return code <= 57 ? code - 48 : code - 87;
-  };
-  for (let at = 0; at < wasm.length; ++at) wasm[at] = (digit(2 * at) << 4) | digit(2 * at + 1);
+  // send some ten kilobytes more). Compiled once, in the background while
+  // the page sets up, and instantiated afresh for each game.
+  function fromHex(hex) {
+    if (typeof Uint8Array.fromHex === 'function') return Uint8Array.fromHex(hex);
+    const bytes = new Uint8Array(hex.length / 2);
+    const digit = (at) => {
+      const code = hex.charCodeAt(at);
+      return code <= 57 ? code - 48 : code - 87;
+    };
+    for (let at = 0; at < bytes.length; ++at) bytes[at] = (digit(2 * at) << 4) | digit(2 * at + 1);
+    return bytes;
+  }
+  const compiledGame = WebAssembly.compile(fromHex(pelsorWasmHex));
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
   const coarsePointer = window.matchMedia('(pointer: coarse)');
@@ -123,51 +133,32 @@
   // taken back like a typed one; a longer one goes in slices, which is
   // fast, until this many lines are left.
   const kLinesReadOneByOne = 64;
+  // The terminal comes after the game's first question, and at the latest
+  // this long after the page.
+  const kTerminalLatestMs = 2000;
 
-  Terminal.strings.promptLabel = says.gameInput;
-  Terminal.strings.tooMuchOutput = says.tooMuchOutput;
-  const terminal = new Terminal({
-    cols: kColumns,
-    rows: 24,
-    convertEol: true,
-    cursorBlink: !reducedMotion.matches,
-    screenReaderMode: true,
-    fontSize: kLargestFont,
-    // Japanese monospaced faces first, whose half-width Latin is exactly
-    // half their full-width characters, so that both sit in their cells
-    // without gaps: Windows, macOS, Linux and Android; then Latin ones.
-    fontFamily:
-      '"BIZ UDGothic", "MS Gothic", Osaka-Mono, "Noto Sans Mono CJK JP", "Source Han Code JP", ' +
-      '"IPAGothic", "VL Gothic", "Droid Sans Mono", Menlo, Consolas, "DejaVu Sans Mono", monospace',
-    theme: darkScheme.matches ? themes.dark : themes.light,
-  });
-  terminal.open(terminalElement);
-  terminalElement.setAttribute('role', 'region');
-  const textarea = terminal.textarea;
-  // The terminal's rows stay readable to a screen reader, but its own live
-  // region, which says everything written and then gets stuck at "too much
-  // output", stays quiet: the page's live region says what happens.
-  const xtermLiveRegion = terminalElement.querySelector('.live-region');
-  if (xtermLiveRegion) {
-    xtermLiveRegion.setAttribute('aria-live', 'off');
-    xtermLiveRegion.setAttribute('aria-hidden', 'true');
-  }
+  // The terminal (xterm.js) comes after the game has started: the board
+  // plays without it, and what the game wrote meanwhile is written to it
+  // when it comes (attachTerminal).
+  let terminal = null;
+  let textarea = null;
+  const unwritten = [];
   function labelTerminal() {
+    if (terminal === null) return;
     Terminal.strings.promptLabel = says.gameInput;
     Terminal.strings.tooMuchOutput = says.tooMuchOutput;
     terminalElement.setAttribute('aria-label', says.gameScreen);
     textarea.setAttribute('aria-label', says.gameInput);
   }
-  labelTerminal();
 
   darkScheme.addEventListener('change', () => {
-    terminal.options.theme = darkScheme.matches ? themes.dark : themes.light;
+    if (terminal !== null) terminal.options.theme = darkScheme.matches ? themes.dark : themes.light;
   });
   reducedMotion.addEventListener('change', () => {
-    terminal.options.cursorBlink = !reducedMotion.matches;
+    if (terminal !== null) terminal.options.cursorBlink = !reducedMotion.matches;
   });
 
-  const tracker = new ColumnTracker(() => terminal.cols);
+  const tracker = new ColumnTracker(() => kColumns);
   // Once what a person typed is in the terminal's buffer, the page keeps the
   // line being typed in sight, in the next frame. The game's own output
   // never moves the page: the terminal scrolls within its box. (xterm.js
@@ -189,10 +180,17 @@
   const kWritePiece = 4096;
   const show = (text, typedHere = false) => {
     tracker.advance(text);
+    writeToTerminal(text, typedHere);
+  };
+  function writeToTerminal(text, typedHere = false) {
+    if (terminal === null) {
+      unwritten.push(text);
+      return;
+    }
     for (let at = 0; at < text.length; at += kWritePiece) {
       terminal.write(text.slice(at, at + kWritePiece), typedHere ? followCursor : undefined);
     }
-  };
+  }
 
   // The players, the level and the hints chosen on the page.
   function loadSetup() {
@@ -294,6 +292,7 @@
   }
 
   function fit() {
+    if (terminal === null) return;
     const style = getComputedStyle(terminalElement);
     const across =
       parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) +
@@ -327,6 +326,7 @@
   // Scrolls the page so that the cursor's row, and the keypad under it if
   // shown, are inside the visual viewport.
   function keepInView() {
+    if (terminal === null) return;
     const row = terminalElement.querySelectorAll('.xterm-rows > div')[terminal.buffer.active.cursorY];
     if (!row) return;
     const { top, height } = viewport();
@@ -357,7 +357,7 @@
     transcriptPanel.classList.toggle('collapsed', !open);
     byId('play').classList.toggle('transcript-open', open);
     transcriptToggle.setAttribute('aria-expanded', String(open));
-    textarea.tabIndex = open ? 0 : -1;
+    if (textarea !== null) textarea.tabIndex = open ? 0 : -1;
     fit();
   }
   showTranscript(window.matchMedia('(min-width: 48rem)').matches);
@@ -369,7 +369,8 @@
   // transcript; on a touch screen with the transcript out of sight, the
   // board keeps them, rather than an on-screen keyboard coming up.
   function focusTyping() {
-    if (transcriptOpen() || !coarsePointer.matches) terminal.focus();
+    if (terminal === null) focusWhenAttached = true;
+    else if (transcriptOpen() || !coarsePointer.matches) terminal.focus();
     else byId('cells').focus({ preventScroll: true });
   }
 
@@ -472,7 +473,6 @@
     if (typing.length > 0) window.setTimeout(takeTyped, 0);
   }
 
-  terminal.onData(typed);
   // A paste is taken here, before xterm.js, which would hand it over whole
   // in one task; line ends of any system are line ends.
   terminalElement.addEventListener(
@@ -485,14 +485,6 @@
     },
     true,
   );
-  // Tab and Shift+Tab leave the terminal, as anywhere on a page; key code
-  // 229 (Android's keyboards, an input method's plain characters) is taken
-  // from the input event that follows, never raced for.
-  terminal.attachCustomKeyEventHandler((event) => {
-    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
-    if (event.type === 'keydown' && event.keyCode === 229) return false;
-    return true;
-  });
   // An input method's text is taken here, once, from its commit, and
   // xterm.js never sees the composition: it would read the committed text
   // out of its textarea at the next key, and when Enter came right after
@@ -513,29 +505,111 @@
       true,
     );
   }
-  // xterm.js takes a key's character at its keypress, and lets the input
-  // event that follows through for screen readers: that one is not typed
-  // again.
+  // Until the terminal comes, keys typed at the page (with nothing else
+  // focused, as at the start) reach the game as the terminal would send
+  // them.
+  function typedBeforeTerminal(event) {
+    if (terminal !== null || event.defaultPrevented || event.isComposing) return;
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.target !== document.body && event.target !== document.documentElement) return;
+    const data = { Enter: '\r', Backspace: '\x7f' }[event.key] || (event.key.length === 1 ? event.key : null);
+    if (data === null) return;
+    event.preventDefault();
+    typed(data);
+  }
+  document.addEventListener('keydown', typedBeforeTerminal);
+
+  // The terminal, once the game has started and the board plays: built,
+  // fitted, given the keys, and shown what the game has written so far.
+  let focusWhenAttached = false;
   let keyPressed = false;
-  textarea.addEventListener('keydown', () => {
-    keyPressed = false;
-  });
-  textarea.addEventListener('keypress', () => {
-    keyPressed = true;
-  });
-  textarea.addEventListener('input', (event) => {
-    if (keyPressed) {
-      keyPressed = false;
-      textarea.value = '';
-      return;
+  // Its script comes after this one (see pelsor.html), so that the board
+  // plays before it has even been read.
+  // It waits for the board to be drawn with the game's first question (in
+  // the next frame), so that the board plays while the terminal is built.
+  let attachScheduled = false;
+  function attachTerminalSoon() {
+    if (terminal !== null || attachScheduled) return;
+    attachScheduled = true;
+    window.requestAnimationFrame(() => {
+      if (typeof Terminal === 'undefined') document.addEventListener('DOMContentLoaded', attachTerminal, { once: true });
+      else window.setTimeout(attachTerminal, 0);
+    });
+  }
+  function attachTerminal() {
+    if (terminal !== null) return;
+    Terminal.strings.promptLabel = says.gameInput;
+    Terminal.strings.tooMuchOutput = says.tooMuchOutput;
+    terminal = new Terminal({
+      cols: kColumns,
+      rows: 24,
+      convertEol: true,
+      cursorBlink: !reducedMotion.matches,
+      screenReaderMode: true,
+      fontSize: kLargestFont,
+      // Japanese monospaced faces first, whose half-width Latin is exactly
+      // half their full-width characters, so that both sit in their cells
+      // without gaps: Windows, macOS, Linux and Android; then Latin ones.
+      fontFamily:
+        '"BIZ UDGothic", "MS Gothic", Osaka-Mono, "Noto Sans Mono CJK JP", "Source Han Code JP", ' +
+        '"IPAGothic", "VL Gothic", "Droid Sans Mono", Menlo, Consolas, "DejaVu Sans Mono", monospace',
+      theme: darkScheme.matches ? themes.dark : themes.light,
+    });
+    terminal.open(terminalElement);
+    terminalElement.setAttribute('role', 'region');
+    textarea = terminal.textarea;
+    // The terminal's rows stay readable to a screen reader, but its own live
+    // region, which says everything written and then gets stuck at "too much
+    // output", stays quiet: the page's live region says what happens.
+    const xtermLiveRegion = terminalElement.querySelector('.live-region');
+    if (xtermLiveRegion) {
+      xtermLiveRegion.setAttribute('aria-live', 'off');
+      xtermLiveRegion.setAttribute('aria-hidden', 'true');
     }
-    if (composing || event.isComposing) return;
-    if (event.inputType === 'insertText' && event.data) typed(event.data);
-    else if (event.inputType === 'deleteContentBackward') typed('\x7f');
-    else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') typed('\r');
-    else return;
-    textarea.value = '';
-  });
+    labelTerminal();
+
+    // Tab and Shift+Tab leave the terminal, as anywhere on a page; key code
+    // 229 (Android's keyboards, an input method's plain characters) is taken
+    // from the input event that follows, never raced for.
+    terminal.attachCustomKeyEventHandler((event) => {
+      if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
+      if (event.type === 'keydown' && event.keyCode === 229) return false;
+      return true;
+    });
+    terminal.onData(typed);
+    // xterm.js takes a key's character at its keypress, and lets the input
+    // event that follows through for screen readers: that one is not typed
+    // again.
+    textarea.addEventListener('keydown', () => {
+      keyPressed = false;
+    });
+    textarea.addEventListener('keypress', () => {
+      keyPressed = true;
+    });
+    textarea.addEventListener('input', (event) => {
+      if (keyPressed) {
+        keyPressed = false;
+        textarea.value = '';
+        return;
+      }
+      if (composing || event.isComposing) return;
+      if (event.inputType === 'insertText' && event.data) typed(event.data);
+      else if (event.inputType === 'deleteContentBackward') typed('\x7f');
+      else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') typed('\r');
+      else return;
+      textarea.value = '';
+    });
+    document.removeEventListener('keydown', typedBeforeTerminal);
+    textarea.tabIndex = transcriptOpen() ? 0 : -1;
+    fit();
+    for (const text of unwritten.splice(0)) writeToTerminal(text);
+    // The keys go to the terminal, as they did from the start before it
+    // came, unless something else has taken them meanwhile.
+    const nothingFocused = document.activeElement === document.body || document.activeElement === null;
+    if (focusWhenAttached) focusTyping();
+    else if (nothingFocused) terminal.focus();
+    focusWhenAttached = false;
+  }
 
   // The lines handed to the game so far, kept for a reload; written at most
   // every half second, and when the page goes away. A game of more lines
@@ -613,7 +687,7 @@
     // A full reset (RIS), queued after whatever the last game still had on
     // its way to the screen; then Backspace at the start of a wrapped row
     // goes back onto the row before (reverse wraparound).
-    terminal.write('\x1bc\x1b[?45h');
+    writeToTerminal('\x1bc\x1b[?45h');
     tracker.column = 0;
     status.textContent = '';
     const current = {
@@ -672,7 +746,12 @@
     showSetupNote();
     showTakeBack();
     window.createPelsor({
-      wasmBinary: wasm,
+      instantiateWasm: (imports, receive) => {
+        compiledGame
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch(showUnsupported);
+        return {};
+      },
       arguments: args,
       page: {
         pause: () =>
@@ -684,6 +763,7 @@
           // of its input, and shows nothing more.
           if (current !== game) return Promise.resolve(new Uint8Array(0));
           loading.hidden = true;
+          attachTerminalSoon();
           // The game is replayed until it asks beyond the lines kept: then
           // it is where it was, and says so once, in the page's language.
           if (current.replaying && current.replay.length === 0 && current.discipline.ready.length === 0) {
@@ -1343,7 +1423,9 @@
     if (found && invitedTo !== null) enterFriendGame(invitedTo);
     else if (invitedTo !== null) startHere();
   });
-  terminal.focus();
+  // The terminal comes once the game asks its first question, or in a
+  // moment if the game never does.
+  window.setTimeout(attachTerminalSoon, kTerminalLatestMs);
   // A swipe on the transcript scrolls its earlier turns, once it has any;
   // before that, the page.
   let swipeY = null;
@@ -1357,7 +1439,7 @@
   terminalElement.addEventListener(
     'touchmove',
     (event) => {
-      if (swipeY === null || event.touches.length !== 1) return;
+      if (swipeY === null || event.touches.length !== 1 || terminal === null) return;
       const buffer = terminal.buffer.active;
       if (buffer.baseY === 0) return;
       // The browser decides at the first move whether the page scrolls.
@@ -1378,5 +1460,7 @@
 
   // A tap on a touch screen focuses the terminal, which brings up the
   // keyboard.
-  terminalElement.addEventListener('click', () => terminal.focus());
+  terminalElement.addEventListener('click', () => {
+    if (terminal !== null) terminal.focus();
+  });
 })();

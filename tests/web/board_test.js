@@ -274,6 +274,36 @@ async function checkMarkerAndEmptyCells(browser, problems) {
   console.log('the marker tapped answers -1, an empty cell 0; New game asks only once a move is made');
 }
 
+// The board plays before the terminal is there: Deal, tapped the moment the
+// game asks for the seed, deals, and the terminal, built afterwards, shows
+// that game from its start.
+async function checkPlaysBeforeTheTerminal(browser, problems) {
+  const { page, context } = await openPage(browser, problems, pageUrl, {
+    viewport: [390, 844],
+    beforeScripts: () => {
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja', 'en'], configurable: true });
+      new MutationObserver((changes, observer) => {
+        const deal = document.querySelector('#deal');
+        if (!deal || deal.disabled) return;
+        observer.disconnect();
+        window.terminalWhenDealt = document.querySelector('.xterm') !== null;
+        window.dealtSeed = deal.textContent.replace(/\D/g, '');
+        deal.click();
+      }).observe(document, { childList: true, subtree: true, attributes: true });
+    },
+  });
+  await page.waitForSelector('#cells button');
+  const { terminalWhenDealt, dealtSeed } = await page.evaluate(() => ({
+    terminalWhenDealt: window.terminalWhenDealt,
+    dealtSeed: window.dealtSeed,
+  }));
+  assert.strictEqual(terminalWhenDealt, false, 'Deal was tappable before the terminal was built');
+  const dealt = await playedUnderNode(buildDir, Buffer.from(`${dealtSeed}\n`));
+  await expectRows(rowsOf(page), screenAfter(dealt, 1), 'the terminal shows the game dealt before it came');
+  await context.close();
+  console.log('the board plays before the terminal is built, and the terminal shows what it missed');
+}
+
 // Every control, the cells and the keypad at 7:1 contrast or more, in both
 // schemes; disabled controls apart.
 async function checkContrast(browser, problems) {
@@ -334,6 +364,7 @@ function contrastRatios() {
 runInChromium(testArguments, async (browser, problems) => {
   const games = {};
   for (const name of kTapped) games[name] = await loadTranscript(name);
+  await checkPlaysBeforeTheTerminal(browser, problems);
   await checkMarkerAndEmptyCells(browser, problems);
   await checkSwipe(browser, problems);
   await checkContrast(browser, problems);
