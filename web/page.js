@@ -520,13 +520,12 @@
   document.addEventListener('keydown', typedBeforeTerminal);
 
   // The terminal, once the game has started and the board plays: built,
-  // fitted, given the keys, and shown what the game has written so far.
+  // fitted, given the keys, and shown what the game has written so far. It
+  // waits for the board to be drawn with the game's first question (in the
+  // next frame), and for its own script, which comes after this one (see
+  // pelsor.html) so that the board plays before it has even been read.
   let focusWhenAttached = false;
   let keyPressed = false;
-  // Its script comes after this one (see pelsor.html), so that the board
-  // plays before it has even been read.
-  // It waits for the board to be drawn with the game's first question (in
-  // the next frame), so that the board plays while the terminal is built.
   let attachScheduled = false;
   function attachTerminalSoon() {
     if (terminal !== null || attachScheduled) return;
