@@ -1,10 +1,11 @@
 // The time from opening pelsor.html (file://) to the seed prompt in the
-// page's terminal, to the board with its seed question painted, and to the
-// board playing (its Deal button taking a tap), in
-// headless Chromium or Firefox, over several loads: prints the median, the
-// minimum and the maximum in milliseconds of each. The loads share one browser context (the
-// browser's caches warm), or with `cold` each has a fresh one, and with
-// `cold-slow` also a CPU slowed four times, as a phone's (Chromium only).
+// page's terminal, to the board with its seed question painted, to the
+// board playing (its Deal button taking a tap, which is given at once), and
+// to that deal shown on the board, in headless Chromium or Firefox, over
+// several loads: prints the median, the minimum and the maximum in
+// milliseconds of each. The loads share one browser context (the browser's
+// caches warm), or with `cold` each has a fresh one, and with `cold-slow`
+// also a CPU slowed four times, as a phone's (Chromium only).
 // With `paste`, instead the longest stall of the page while a paste of
 // 100 000 lines is played (a timer that should tick every 10 ms), over the
 // loads (Chromium only: Firefox gives a script's paste no text); with
@@ -58,6 +59,7 @@ async function longestStallOfAPaste() {
   const times = [];
   const boardTimes = [];
   const playableTimes = [];
+  const dealtTimes = [];
   for (let load = 0; load < Number(loads); ++load) {
     // Taps: a fresh context too, so that no game of the last load is resumed.
     const cold = what === 'cold' || what === 'cold-slow' || what === 'taps';
@@ -67,19 +69,28 @@ async function longestStallOfAPaste() {
       Object.defineProperty(navigator, 'languages', { get: () => ['ja'], configurable: true }),
     );
     // When the board shows its seed question: drawn (first_paint.js) and
-    // painted; and when it plays: its Deal button takes a tap once the game
-    // asks for the seed.
-    await page.evaluateOnNewDocument(() => {
+    // painted; when it plays: its Deal button takes a tap, tapped then (not
+    // when pasting or tapping a game of seed 1); when that deal is on the
+    // board; and when the terminal shows the seed prompt.
+    const tapDeal = what !== 'paste' && what !== 'taps';
+    await page.evaluateOnNewDocument((tapDeal) => {
       new MutationObserver((changes, observer) => {
+        const now = performance.now();
         const turn = document.querySelector('#turn');
         if (!window.boardDrawnAt && turn && turn.textContent !== '' && document.querySelectorAll('#cells .cell').length === 16) {
-          window.boardDrawnAt = performance.now();
+          window.boardDrawnAt = now;
         }
         const deal = document.querySelector('#deal');
-        if (!window.playableAt && deal && !deal.disabled) window.playableAt = performance.now();
-        if (window.boardDrawnAt && window.playableAt) observer.disconnect();
+        if (!window.playableAt && deal && !deal.disabled) {
+          window.playableAt = now;
+          if (tapDeal) deal.click();
+        }
+        if (!window.dealtAt && document.querySelector('#cells button')) window.dealtAt = now;
+        const rows = document.querySelectorAll('.xterm-rows > div');
+        if (!window.terminalAt && [...rows].some((row) => row.textContent.includes('(自然数を入力):'))) window.terminalAt = now;
+        if (window.boardDrawnAt && window.playableAt && window.terminalAt && (window.dealtAt || !tapDeal)) observer.disconnect();
       }).observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
-    });
+    }, tapDeal);
     if (what === 'cold-slow') {
       const session = await page.createCDPSession();
       await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
@@ -96,12 +107,9 @@ async function longestStallOfAPaste() {
     // Checked at every change of the page; the time origin is the start of
     // the navigation.
     const shown = await page.waitForFunction(
-      () => {
-        const rows = [...document.querySelectorAll('.xterm-rows > div')].map((row) => row.textContent);
-        const turn = document.querySelector('#turn');
-        return rows.some((row) => row.includes('(自然数を入力):')) && turn && turn.textContent !== '' && performance.now();
-      },
-      { polling: 'mutation', timeout: 60000 },
+      (tapDeal) => window.boardDrawnAt && window.terminalAt && (window.dealtAt || !tapDeal) && window.terminalAt,
+      { polling: 100, timeout: 60000 },
+      tapDeal,
     );
     if (what === 'paste') {
       times.push(await page.evaluate(longestStallOfAPaste));
@@ -134,6 +142,7 @@ async function longestStallOfAPaste() {
       times.push(terminalAt);
       boardTimes.push(boardAt);
       playableTimes.push(await page.evaluate(() => window.playableAt));
+      dealtTimes.push(await page.evaluate(() => window.dealtAt));
     }
     // A fresh context goes with its page.
     if (context) await context.close();
@@ -146,7 +155,11 @@ async function longestStallOfAPaste() {
     const median = values[Math.floor((values.length - 1) / 2)];
     return `${median.toFixed(1)} ${values[0].toFixed(1)} ${values[values.length - 1].toFixed(1)}`;
   };
-  // The terminal's seed prompt; then, where measured, the board's paint
-  // and the moment it plays.
-  console.log(boardTimes.length > 0 ? `${spread(times)} ${spread(boardTimes)} ${spread(playableTimes)}` : spread(times));
+  // The terminal's seed prompt; then, where measured, the board's paint,
+  // the moment it plays and the deal tapped then shown.
+  console.log(
+    boardTimes.length > 0
+      ? `${spread(times)} ${spread(boardTimes)} ${spread(playableTimes)} ${spread(dealtTimes)}`
+      : spread(times),
+  );
 })();

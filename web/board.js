@@ -13,6 +13,11 @@
 
 'use strict';
 
+// Text set into markup as text.
+function escapeMarkup(text) {
+  return text.replace(/[&<>"]/g, (character) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[character]);
+}
+
 // eslint-disable-next-line no-unused-vars
 class BoardView {
   // element: the board's section, holding #turn, #cells, #scores and
@@ -33,18 +38,26 @@ class BoardView {
     this.seedNumber = element.querySelector('#seed-number');
     this.seedDeal = element.querySelector('#seed-deal');
     // The keyboard's focus goes on to the board, which keeps it (keepFocus)
-    // until its first cell can take it.
+    // until its first cell can take it. A deal asked for while the game is
+    // still starting (the page's first moments, or a new game just set up)
+    // waits for the game's question, so that a tap at once is not lost.
     const seedAnswered = (seed) => {
       this.cellsElement.focus({ preventScroll: true });
-      this.answer(seed);
+      if (this.game.open) {
+        this.seedGiven = true;
+        this.answer(seed);
+      } else {
+        this.seedToAnswer = seed;
+      }
+      this.scheduleRender();
     };
     this.dealButton.addEventListener('click', () => {
-      if (this.seedAskedNow()) seedAnswered(String(this.dealSeed));
+      if (this.dealOffered()) seedAnswered(String(this.dealSeed));
     });
     this.seedForm.addEventListener('submit', (event) => {
       event.preventDefault();
       const seed = this.seedNumber.value.trim();
-      if (seed === '' || !this.seedAskedNow()) return;
+      if (seed === '' || !this.dealOffered()) return;
       this.seedNumber.value = '';
       seedAnswered(seed);
     });
@@ -97,8 +110,10 @@ class BoardView {
     this.reset();
   }
 
-  // A new game: nothing dealt yet.
-  reset() {
+  // A new game: nothing dealt yet. A deal asked for while it started
+  // (keepDealAsked) is its first answer.
+  reset({ keepDealAsked = false } = {}) {
+    const dealAsked = keepDealAsked && this.seedToAnswer !== null ? { seed: this.seedToAnswer, shown: this.dealSeed } : null;
     this.game = {
       board: null,
       marker: null,
@@ -116,14 +131,23 @@ class BoardView {
     };
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
+    // A deal asked for before the game asked; one handed to the game.
+    this.seedToAnswer = dealAsked ? dealAsked.seed : null;
+    this.seedGiven = false;
     // The board after each listed move, and the one shown in place of the
     // game's, if any.
     this.positions = [];
     this.viewing = null;
     // The seeds the game's own random source deals from: 0 to 32767.
-    this.dealSeed = Math.floor(Math.random() * 32768);
+    this.dealSeed = dealAsked ? dealAsked.shown : Math.floor(Math.random() * 32768);
     this.renderScheduled = false;
     this.movesList.replaceChildren();
+    // Moves are listed once a frame (a paste plays thousands in one), from
+    // markup, so that a long list holds no script objects for the garbage
+    // collector to go through; the one viewed is marked alone.
+    this.movesListed = 0;
+    this.unlistedMoves = '';
+    this.markedMove = null;
     this.render();
   }
 
@@ -146,7 +170,17 @@ class BoardView {
   // The game waits for an answer; and no longer.
   questionOpened() {
     this.game.open = true;
-    if (this.ordinalToAnswer !== null) {
+    // A seed the game refused (a number of one's own out of range) is
+    // asked for again.
+    this.seedGiven = false;
+    // A deal tapped as a seed was being typed is one deal too many.
+    if (this.game.board) this.seedToAnswer = null;
+    if (this.seedToAnswer !== null) {
+      const seed = this.seedToAnswer;
+      this.seedToAnswer = null;
+      this.seedGiven = true;
+      this.answer(seed);
+    } else if (this.ordinalToAnswer !== null) {
       const ordinal = this.ordinalToAnswer;
       this.ordinalToAnswer = null;
       this.answer(String(ordinal));
@@ -211,7 +245,7 @@ class BoardView {
         break;
       case 'scores': {
         Object.assign(game, { scores: data.scores, board: data.board, marker: data.marker, question: null });
-        if (this.positions.length < this.movesList.childElementCount) {
+        if (this.positions.length < this.movesListed) {
           this.positions.push({ board: data.board, marker: data.marker, scores: data.scores, lastTake: game.lastTake });
         }
         said = says.scores(...data.scores);
@@ -242,12 +276,9 @@ class BoardView {
       const taken = game.hint.find((move) => move.index === index && move.number === take.code);
       if (taken) givenUp = Math.max(...game.hint.map((move) => move.margin)) - taken.margin;
     }
-    const item = document.createElement('li');
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = says.moveItem(this.movesList.childElementCount + 1, this.takeText(take), givenUp);
-    item.appendChild(button);
-    this.movesList.appendChild(item);
+    this.movesListed += 1;
+    const text = says.moveItem(this.movesListed, this.takeText(take), givenUp);
+    this.unlistedMoves += `<li><button type="button">${escapeMarkup(text)}</button></li>`;
   }
 
   // Shows the board as the listed move `index` left it. The game goes on
@@ -316,8 +347,9 @@ class BoardView {
     return column === game.marker[1] ? row : -1;
   }
 
-  seedAskedNow() {
-    return !this.game.board && !this.game.result && this.game.open;
+  // Deal takes a tap from the first paint until a deal is on its way.
+  dealOffered() {
+    return !this.game.board && !this.game.result && this.seedToAnswer === null && !this.seedGiven;
   }
 
   tappable(row, column) {
@@ -349,17 +381,23 @@ class BoardView {
     this.element.classList.toggle('over', game.result !== null);
     this.element.classList.toggle('viewing', viewing);
     this.backToGame.hidden = !viewing;
-    [...this.movesList.children].forEach((item, index) => {
-      if (index === this.viewing) item.setAttribute('aria-current', 'step');
-      else item.removeAttribute('aria-current');
-    });
+    if (this.unlistedMoves !== '') {
+      this.movesList.insertAdjacentHTML('beforeend', this.unlistedMoves);
+      this.unlistedMoves = '';
+    }
+    const marked = viewing ? this.movesList.children[this.viewing] : null;
+    if (marked !== this.markedMove) {
+      if (this.markedMove) this.markedMove.removeAttribute('aria-current');
+      if (marked) marked.setAttribute('aria-current', 'step');
+      this.markedMove = marked;
+    }
     // The result card (the turn line, framed) says who won; Play again
     // shows with it.
     this.playAgain.hidden = this.game.result === null;
     this.element.classList.toggle('first-moves', game.mover === 'first');
     if (viewing) this.turnLine.textContent = says.viewingMove(this.viewing + 1);
     else if (game.result) this.turnLine.textContent = this.resultText();
-    else if (!game.board) this.turnLine.textContent = says.dealPrompt;
+    else if (!game.board) this.turnLine.textContent = this.dealOffered() ? says.dealPrompt : says.dealing;
     else if (game.question === 'ordinal') this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
     this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
@@ -370,8 +408,8 @@ class BoardView {
     this.seedForm.hidden = !seeding;
     this.firstVisit.hidden = !(seeding && this.asksHowToPlay);
     this.dealButton.textContent = says.deal(this.dealSeed);
-    this.dealButton.disabled = !this.seedAskedNow();
-    this.seedDeal.disabled = !this.seedAskedNow();
+    this.dealButton.disabled = !this.dealOffered();
+    this.seedDeal.disabled = !this.dealOffered();
     this.cellsElement.setAttribute('aria-label', says.board);
     const margins = new Map();
     if (game.hint && game.question === 'move') for (const move of game.hint) margins.set(move.index, move.margin);

@@ -39,8 +39,9 @@ for (const argument of files) {
 const left = page.match(/\/\* @[\w.]+@ \*\//);
 if (left) throw new Error(`nothing given for ${left[0]}`);
 // The policy lets only these scripts run: the hash of each inline script,
-// as the browser computes it over the script's text.
-const hashes = [...page.matchAll(/<script>([^]*?)<\/script>/g)].map(
+// as the browser computes it over the script's text (the terminal's, kept
+// as text, is run later with that same text).
+const hashes = [...page.matchAll(/<script(?: type="text\/plain" id="[\w-]+")?>([^]*?)<\/script>/g)].map(
   ([, text]) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`,
 );
 const kHashes = '/* @script-hashes@ */';

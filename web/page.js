@@ -125,9 +125,12 @@
   const kColumns = 40;
   const kLargestFont = 20;
   const kSmallestFont = 8;
-  // A read hands the game at most this much: a big paste is then played a
-  // slice at a time, with the page responsive in between.
-  const kReadSlice = 512;
+  // A read hands the game as many lines as it played in about this long
+  // the read before: a big paste is then played a slice at a time, each
+  // task short enough that the page draws and takes taps in between.
+  const kReadTaskMs = 8;
+  const kSmallestReadSlice = 16;
+  const kLargestReadSlice = 4096;
   // A paste of up to this many lines is handed over a line a read, so that
   // the game's turns can be matched to its lines and each of its moves
   // taken back like a typed one; a longer one goes in slices, which is
@@ -175,9 +178,10 @@
       else if (transcriptOpen()) keepInView();
     });
   }
-  // xterm.js parses each write whole: long text goes in pieces, so that
-  // the page can draw and take keys between them.
-  const kWritePiece = 4096;
+  // xterm.js parses each write whole, and stops for the page between
+  // writes once it has worked for a while: long text goes in pieces small
+  // enough that it can stop in time.
+  const kWritePiece = 512;
   const show = (text, typedHere = false) => {
     tracker.advance(text);
     writeToTerminal(text, typedHere);
@@ -441,7 +445,7 @@
   // What a key, an input method, an input event or the keypad typed. A big
   // paste is taken a slice of lines at a time, each in a task of its own,
   // and what is typed meanwhile waits its turn.
-  const kTypedSlice = 4096;
+  const kTypedSlice = 1024;
   const typing = [];
   // Only what is typed while the game waits for a person's answer reaches
   // it: keys, taps and pastes while the computer moves, or between two
@@ -531,12 +535,34 @@
     if (terminal !== null || attachScheduled) return;
     attachScheduled = true;
     window.requestAnimationFrame(() => {
-      if (typeof Terminal === 'undefined') document.addEventListener('DOMContentLoaded', attachTerminal, { once: true });
+      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', attachTerminal, { once: true });
       else window.setTimeout(attachTerminal, 0);
     });
   }
+  // The terminal's script, kept as text in the page until it is needed.
+  function runTerminalScript() {
+    if (typeof Terminal !== 'undefined') return;
+    const script = document.createElement('script');
+    script.textContent = byId('xterm-source').textContent;
+    document.body.appendChild(script);
+  }
+  // Building the terminal takes a while on a slow phone: it waits, a frame
+  // at a time for a few frames at most, while the game has an answer to play
+  // (a deal tapped at once) or the board has yet to show what it played.
+  const kMostFramesBeforeTerminal = 30;
+  let framesBeforeTerminal = 0;
+  function boardBusy() {
+    const answerWaiting = game !== null && !game.over && (game.discipline.ready.length > 0 || typing.length > 0);
+    return boardView.renderScheduled || answerWaiting;
+  }
   function attachTerminal() {
     if (terminal !== null) return;
+    if (boardBusy() && framesBeforeTerminal < kMostFramesBeforeTerminal) {
+      framesBeforeTerminal += 1;
+      window.requestAnimationFrame(() => window.setTimeout(attachTerminal, 0));
+      return;
+    }
+    runTerminalScript();
     Terminal.strings.promptLabel = says.gameInput;
     Terminal.strings.tooMuchOutput = says.tooMuchOutput;
     terminal = new Terminal({
@@ -695,6 +721,8 @@
       lines: [],
       replay: [...replay],
       replaying: replay.length > 0,
+      // Said once the replay is over, before where the game stands.
+      arrivalSaid: null,
       keepTimer: null,
       unkept: false,
       output: '',
@@ -706,6 +734,10 @@
       bytesRead: 0,
       linesRead: 0,
       manyLinesRead: false,
+      // The size of the next slice a read hands over, and the last one's.
+      readSlice: kSmallestReadSlice * 16,
+      sliceGiven: 0,
+      sliceGivenAt: null,
       turnStart: undefined,
       personMoves: [],
       // A friend game (the server's record is kept, not the lines here);
@@ -733,15 +765,17 @@
         return;
       }
       current.lines.push(text);
-      current.lineEnds.push(current.lineEnds[current.lineEnds.length - 1] + encoder.encode(text).length);
+      current.lineEnds.push(current.lineEnds[current.lineEnds.length - 1] + utf8Length(text));
       // Something new played: what was taken back is gone for good.
       if (!current.replaying) redoLines = [];
       keepLines(current);
       handOver(text);
-      showTakeBack();
+      showTakeBackSoon();
     };
     game = current;
-    boardView.reset();
+    // A game that starts at its seed question takes a deal tapped while it
+    // started (the page's first moments).
+    boardView.reset({ keepDealAsked: replay.length === 0 && friendGame === null });
     showSetupNote();
     showTakeBack();
     window.createPelsor({
@@ -768,6 +802,11 @@
           if (current.replaying && current.replay.length === 0 && current.discipline.ready.length === 0) {
             current.replaying = false;
             showTakeBack();
+            // After Undo or Redo: what was done, and the scores it left.
+            if (current.arrivalSaid) {
+              announce(current.arrivalSaid);
+              if (boardView.game.board && !boardView.game.result) announce(says.scores(...boardView.game.scores));
+            }
             for (const said of boardView.presentTexts()) announce(said);
           }
           if (current.replay.length > 0 && current.discipline.ready.length === 0) {
@@ -777,14 +816,24 @@
           current.asking = true;
           if (!current.replaying) feedIncoming(current);
           boardView.questionOpened();
+          // How fast the game played the last slice it was handed (it plays
+          // it between that read and this one) sizes the next.
+          if (current.sliceGivenAt !== null) {
+            const took = performance.now() - current.sliceGivenAt;
+            const rate = current.sliceGiven / Math.max(took, 0.5);
+            current.readSlice = Math.round(Math.min(kLargestReadSlice, Math.max(kSmallestReadSlice, rate * kReadTaskMs)));
+            current.sliceGivenAt = null;
+          }
           return new Promise((resolve) => window.setTimeout(resolve, 0))
-            .then(() =>
-              current.discipline.readLine(
-                Math.min(capacity, kReadSlice),
-                current.discipline.ready.length <= kLinesReadOneByOne ? 1 : Infinity,
-              ),
-            )
+            .then(() => {
+              const manyLines = current.discipline.ready.length > kLinesReadOneByOne;
+              return current.discipline.readLine(Math.min(capacity, current.readSlice), manyLines ? Infinity : 1);
+            })
             .then((bytes) => {
+              if (bytes.length > 1) {
+                current.sliceGiven = bytes.length;
+                current.sliceGivenAt = performance.now();
+              }
               // A read of several lines (a long paste) is played a line at
               // a time with no read between: where its turns begin is not
               // known, and those moves cannot be taken back.
@@ -1298,7 +1347,6 @@
   // computer, its reply goes with the move.
   const undoButton = byId('undo');
   const redoButton = byId('redo');
-  const encoder = new TextEncoder();
   let redoLines = [];
   function noteMove(current, data) {
     if (data.type === 'turn' && current.turnStart === undefined) {
@@ -1307,13 +1355,24 @@
       if (boardView.game.person) current.personMoves.push(current.turnStart);
       current.turnStart = undefined;
     }
-    showTakeBack();
+    showTakeBackSoon();
   }
 
   function canTakeBack() {
     if (game !== null && game.friend) return friendCanTakeBack(game);
     if (game === null || game.over || game.replaying || game.personMoves.length === 0) return false;
     return game.personMoves[game.personMoves.length - 1] !== null;
+  }
+
+  // Once a task, however many lines a paste hands over in it.
+  let takeBackShownSoon = false;
+  function showTakeBackSoon() {
+    if (takeBackShownSoon) return;
+    takeBackShownSoon = true;
+    queueMicrotask(() => {
+      takeBackShownSoon = false;
+      showTakeBack();
+    });
   }
 
   function showTakeBack() {
@@ -1334,12 +1393,14 @@
     const lines = game.lines.slice(0, game.linesRead);
     redoLines = [lines, ...redoLines];
     restart(game.args, lines.slice(0, start));
+    game.arrivalSaid = says.takeBackAgreed;
   });
   redoButton.addEventListener('click', () => {
     if (game === null || game.over || game.replaying || redoLines.length === 0) return;
     const [lines, ...rest] = redoLines;
     redoLines = rest;
     restart(game.args, lines);
+    game.arrivalSaid = says.playedAgain;
   });
 
   // New game is always there, so that the players can be chosen again at

@@ -40,6 +40,7 @@ const pageTexts = {
     confirmNewGame: 'このゲームをやめて新しいゲームを始めますか?',
     // The board beside the transcript, and what the live region says.
     dealPrompt: '「配る」を押すか、好きな整数を入れると盤が配られます',
+    dealing: '盤を配っています…',
     deal: (seed) => `配る (${seed}番)`,
     ownSeed: '番号',
     dealOwn: 'この番号で配る',
@@ -104,6 +105,7 @@ const pageTexts = {
     agree: '戻してよい',
     refuse: '断る',
     takeBackAgreed: '一手戻しました',
+    playedAgain: '戻した手をやり直しました',
     takeBackRefused: '一手戻すのは断られました',
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `${row}行${column}列: ${code === -1 ? '目印' : code === 0 ? '空き' : code}` +
@@ -141,6 +143,7 @@ const pageTexts = {
     gameOver: 'Game over.',
     confirmNewGame: 'End this game and start a new one?',
     dealPrompt: 'Press Deal, or enter any whole number, to deal',
+    dealing: 'Dealing…',
     deal: (seed) => `Deal (seed ${seed})`,
     ownSeed: 'Seed',
     dealOwn: 'Deal this seed',
@@ -205,6 +208,7 @@ const pageTexts = {
     agree: 'Agree',
     refuse: 'Refuse',
     takeBackAgreed: 'The move was taken back',
+    playedAgain: 'The move was played again',
     takeBackRefused: 'Taking back was refused',
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `Row ${row}, column ${column}: ${code === -1 ? 'the marker' : code === 0 ? 'empty' : code}` +

@@ -55,7 +55,10 @@ EM_JS(int, pageTakesEvents, (), { return Module["page"]["event"] ? 1 : 0; });
 
 EM_JS(void, sendToPage, (const char* json, int size), {
   const event = Module["page"]["event"];
-  if (event) event(JSON.parse(new TextDecoder().decode(HEAPU8.subarray(json, json + size))));
+  if (!event) return;
+  // One decoder for every event: a paste plays thousands of moves at once.
+  if (!Module["eventDecoder"]) Module["eventDecoder"] = new TextDecoder();
+  event(JSON.parse(Module["eventDecoder"].decode(HEAPU8.subarray(json, json + size))));
 });
 
 // The game's events as JSON objects for the page:

@@ -8,7 +8,8 @@
 // and on an empty cell; New game asking only once a move has been made and
 // until the game is decided; the result card with Play again in view and
 // focused at the end, and the end kept in view while the closing answer
-// is typed.
+// is typed; Deal tapped at the first paint, or as a seat is first chosen,
+// dealt once the game asks.
 //
 //   node board_test.js BUILD_DIR DATA_DIR CHROMIUM
 
@@ -300,8 +301,30 @@ async function checkPlaysBeforeTheTerminal(browser, problems) {
   assert.strictEqual(terminalWhenDealt, false, 'Deal was tappable before the terminal was built');
   const dealt = await playedUnderNode(buildDir, Buffer.from(`${dealtSeed}\n`));
   await expectRows(rowsOf(page), screenAfter(dealt, 1), 'the terminal shows the game dealt before it came');
+  // A seat chosen on a first visit starts another game; Deal tapped at once,
+  // while that game still starts, deals it.
   await context.close();
-  console.log('the board plays before the terminal is built, and the terminal shows what it missed');
+  const fresh = await openPage(browser, problems, `${pageUrl}?lang=ja`, { viewport: [390, 844] });
+  await fresh.page.waitForSelector('.xterm');
+  const chosen = await fresh.page.evaluate(() => {
+    const players = document.querySelector('#players');
+    players.value = 'first';
+    players.dispatchEvent(new Event('change', { bubbles: true }));
+    const deal = document.querySelector('#deal');
+    const tappable = !deal.disabled;
+    deal.click();
+    return { tappable, seed: deal.textContent.replace(/\D/g, ''), level: document.querySelector('#level').value };
+  });
+  assert.ok(chosen.tappable, 'Deal takes a tap while the game chosen starts');
+  await fresh.page.waitForSelector('#cells button');
+  const againstTheComputer = await playedUnderNode(buildDir, Buffer.from(`${chosen.seed}\n`), [
+    '--computer=first',
+    `--level=${chosen.level}`,
+    '--lang=ja',
+  ]);
+  await expectRows(rowsOf(fresh.page), screenAfter(againstTheComputer, 1), 'the deal tapped as the seat was chosen');
+  await fresh.context.close();
+  console.log('the board plays before the terminal is built, and the terminal shows what it missed; a deal tapped while a game starts is played');
 }
 
 // Every control, the cells and the keypad at 7:1 contrast or more, in both

@@ -15,6 +15,7 @@
 'use strict';
 
 const assert = require('assert');
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { launchChromium } = require('./chromium.js');
@@ -439,6 +440,11 @@ async function checkDarkAndReducedMotion(browser, problems) {
       ],
     });
     await typeLine(page, '1', false);
+    // The cursor is drawn blinking once the terminal, built after the board,
+    // has the keys and has drawn a frame.
+    await page.waitForFunction(() => document.activeElement === document.querySelector('.xterm-helper-textarea'));
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    if (scheme !== 'dark') await page.waitForSelector('.xterm-cursor-blink', { timeout: 5000 }).catch(() => {});
     const colours = await page.evaluate(() => {
       const style = (selector) => getComputedStyle(document.querySelector(selector));
       return {
@@ -458,15 +464,21 @@ async function checkDarkAndReducedMotion(browser, problems) {
   }
 }
 
-// The page's policy names its scripts by hash: no 'unsafe-inline', and the
-// page still runs (a refused script would be logged as an error).
+// The page's policy names its scripts by hash, exactly those that run (the
+// terminal's among them, run from the text the page keeps): no
+// 'unsafe-inline', and the page still runs (a refused script would be
+// logged as an error).
 async function checkPolicy(browser, problems) {
   const { page, context } = await openFreshPage(browser, problems);
+  await page.waitForSelector('.xterm');
   const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (meta) => meta.content);
   const scripts = policy.split(';').find((part) => part.trim().startsWith('script-src'));
   assert.ok(!scripts.includes("'unsafe-inline'"), policy);
-  const inline = await page.$$eval('script', (elements) => elements.filter((element) => !element.src).length);
-  assert.strictEqual((scripts.match(/'sha256-/g) || []).length, inline, scripts);
+  const ran = await page.$$eval('script', (elements) =>
+    elements.filter((element) => !element.src && element.type === '').map((element) => element.textContent),
+  );
+  const hashOf = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+  assert.deepStrictEqual(new Set(ran.map(hashOf)), new Set(scripts.match(/'sha256-[^']+'/g)), scripts);
   assert.ok(/default-src 'none'/.test(policy), policy);
   await context.close();
 }

@@ -5,7 +5,8 @@
 // typed at the terminal (with refusals of every kind, hints and questions
 // of which one) and for games tapped and answered with Enter on the cells;
 // after a reload and a language switch only where the game stands, in the
-// page's language; the focus on the board after every tap; the cells of
+// page's language; after Undo and Redo what they did, the scores and where
+// the game stands; the focus on the board after every tap; the cells of
 // "which one" marked apart; the last take's ring at 3:1 or more against
 // its cell in both schemes; the move list, one item a move with the margin
 // given up where hints are on; the result card's Play again, focused after
@@ -234,6 +235,42 @@ async function checkTypedGame(browser, problems, golden) {
   console.log('a typed game with hints and refusals: every event said once, in order');
 }
 
+// What is said of where the game stands: the turn and its hint; or, at a
+// question of which one, that.
+const whereTheGameStands = (page, language) =>
+  page.evaluate(() => window.heardEvents).then((events) => {
+    const turnAt = events.map((event) => event.type).lastIndexOf('turn');
+    const now = events.slice(turnAt).filter((event) => ['turn', 'hint', 'ordinal'].includes(event.type));
+    const said = whatShouldBeSaid(now, language);
+    return now[now.length - 1].type === 'ordinal' ? said.slice(-1) : said;
+  });
+
+// Undo and Redo say what they did, the scores they leave, and where the
+// game stands, once each; nothing of the moves played again.
+async function checkUndoAndRedo(browser, problems, golden) {
+  const { page, context } = await openHearing(browser, problems, { query: '?lang=en' });
+  await choose(page, { players: 'second', hint: true });
+  for (const line of golden.lines.slice(0, 4)) await typeAnswer(page, line);
+  await settled(page);
+  for (const [button, done] of [
+    ['#undo', pageTexts.en.takeBackAgreed],
+    ['#redo', pageTexts.en.playedAgain],
+  ]) {
+    await page.evaluate(() => {
+      window.heard.length = 0;
+    });
+    await page.click(button);
+    await page.waitForFunction(() => window.heard.length > 0);
+    await settled(page);
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    const scores = await page.$eval('#scores', (line) => line.textContent);
+    const expected = [done, scores, ...(await whereTheGameStands(page, 'en'))];
+    assert.deepStrictEqual(await page.evaluate(() => window.heard), expected, `after ${button}`);
+  }
+  await context.close();
+  console.log('Undo and Redo say what they did, the scores, and where the game stands');
+}
+
 // Part of a game, then a reload and a language switch: each says only
 // where the game stands (the turn and the hint), once, in the page's
 // language; nothing of the game before.
@@ -241,14 +278,7 @@ async function checkReloadAndLanguage(browser, problems, golden) {
   const { page, context } = await openHearing(browser, problems, { query: '?lang=ja' });
   await choose(page, { players: 'second', hint: true });
   for (const line of golden.lines.slice(0, 4)) await typeAnswer(page, line);
-  const standing = (language) =>
-    page.evaluate(() => window.heardEvents).then((events) => {
-      // The turn and its hint; or, at a question of which one, that.
-      const turnAt = events.map((event) => event.type).lastIndexOf('turn');
-      const now = events.slice(turnAt).filter((event) => ['turn', 'hint', 'ordinal'].includes(event.type));
-      const said = whatShouldBeSaid(now, language);
-      return now[now.length - 1].type === 'ordinal' ? said.slice(-1) : said;
-    });
+  const standing = (language) => whereTheGameStands(page, language);
   // The page keeps the game's lines every half second and on leaving.
   await page.reload({ waitUntil: 'load' });
   await settled(page);
@@ -384,6 +414,7 @@ runInChromium(testArguments, async (browser, problems) => {
   const hint = await loadGolden(buildDir, dataDir, 'hint');
   await checkTypedGame(browser, problems, hint);
   await checkReloadAndLanguage(browser, problems, hint);
+  await checkUndoAndRedo(browser, problems, hint);
   // Two people, the computer first, and the computer second (with its
   // own questions of which one) in English, tapped.
   const tapped = [
