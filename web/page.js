@@ -526,8 +526,8 @@
   // The terminal, once the game has started and the board plays: built,
   // fitted, given the keys, and shown what the game has written so far. It
   // waits for the board to be drawn with the game's first question (in the
-  // next frame), and for its own script, which comes after this one (see
-  // pelsor.html) so that the board plays before it has even been read.
+  // next frame), and for the page to be read to its end, where its script
+  // is kept as text (see pelsor.html) and run only then.
   let focusWhenAttached = false;
   let keyPressed = false;
   let attachScheduled = false;
