@@ -145,7 +145,6 @@
   // when it comes (attachTerminal).
   let terminal = null;
   let textarea = null;
-  const unwritten = [];
   function labelTerminal() {
     if (terminal === null) return;
     Terminal.strings.promptLabel = says.gameInput;
@@ -178,22 +177,42 @@
       else if (transcriptOpen()) keepInView();
     });
   }
-  // xterm.js parses each write whole, and stops for the page between
-  // writes once it has worked for a while: long text goes in pieces small
-  // enough that it can stop in time.
+  // What the game wrote goes to the terminal a batch at a time (see
+  // TerminalFeed), in pieces: xterm.js parses each write whole, and stops
+  // for the page between writes once it has worked for a while, so long
+  // text goes in pieces small enough that it can stop in time.
+  const feed = new TerminalFeed();
+  let feedFollows = false;
+  let terminalParsing = false;
   const kWritePiece = 512;
   const show = (text, typedHere = false) => {
     tracker.advance(text);
     writeToTerminal(text, typedHere);
   };
   function writeToTerminal(text, typedHere = false) {
-    if (terminal === null) {
-      unwritten.push(text);
-      return;
-    }
+    feed.add(text);
+    feedFollows = feedFollows || typedHere;
+    feedTerminal();
+  }
+  function resetTerminal() {
+    feed.reset();
+    feedTerminal();
+  }
+  function feedTerminal() {
+    if (terminal === null || terminalParsing || feed.empty) return;
+    const text = feed.take(terminal.rows + terminal.options.scrollback);
+    const follows = feedFollows;
+    feedFollows = false;
+    terminalParsing = true;
+    const parsed = () => {
+      terminalParsing = false;
+      if (follows) followCursor();
+      feedTerminal();
+    };
     for (let at = 0; at < text.length; at += kWritePiece) {
-      terminal.write(text.slice(at, at + kWritePiece), typedHere ? followCursor : undefined);
+      terminal.write(text.slice(at, at + kWritePiece), at + kWritePiece >= text.length ? parsed : undefined);
     }
+    if (text === '') parsed();
   }
 
   // The players, the level and the hints chosen on the page.
@@ -627,7 +646,7 @@
     document.removeEventListener('keydown', typedBeforeTerminal);
     textarea.tabIndex = transcriptOpen() ? 0 : -1;
     fit();
-    for (const text of unwritten.splice(0)) writeToTerminal(text);
+    feedTerminal();
     // The keys go to the terminal, as they did from the start before it
     // came, unless something else has taken them meanwhile.
     const nothingFocused = document.activeElement === document.body || document.activeElement === null;
@@ -709,10 +728,7 @@
   }
 
   function startGame(args, replay, friendGame = null) {
-    // A full reset (RIS), queued after whatever the last game still had on
-    // its way to the screen; then Backspace at the start of a wrapped row
-    // goes back onto the row before (reverse wraparound).
-    writeToTerminal('\x1bc\x1b[?45h');
+    resetTerminal();
     tracker.column = 0;
     status.textContent = '';
     const current = {
@@ -725,7 +741,6 @@
       arrivalSaid: null,
       keepTimer: null,
       unkept: false,
-      output: '',
       decoder: new TextDecoder('utf-8'),
       // For taking moves back: where each line handed over ends, in bytes;
       // the lines the game has read whole; where each move of a person's
@@ -862,7 +877,6 @@
         write: (bytes) => {
           if (current.over) return;
           const text = current.decoder.decode(bytes, { stream: true });
-          current.output = (current.output + text).slice(-4096);
           show(text);
         },
         close: () => endGame(current),

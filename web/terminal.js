@@ -274,6 +274,64 @@ class LineDiscipline {
   }
 }
 
+// A full reset (RIS), then reverse wraparound.
+const kTerminalReset = `${kEscape}c${kEscape}[?45h`;
+
+// What the game wrote and the terminal has yet to parse, handed to the
+// terminal a batch at a time, the next once it has parsed the last: then a
+// game that writes faster than the terminal parses (a long paste) costs the
+// page only the lines the terminal keeps. A batch of more lines than the
+// terminal holds starts at the first line that stays, which shows the same:
+// the game writes plain lines, each from the left (the terminal turns a
+// line end into a carriage return too), and the lines before would scroll
+// out of the terminal's buffer unseen.
+class TerminalFeed {
+  constructor() {
+    this.pieces = [];
+    this.resets = false;
+  }
+
+  add(text) {
+    this.pieces.push(text);
+  }
+
+  // A full reset (RIS) clears whatever came before it; then Backspace at
+  // the start of a wrapped row goes back onto the row before (reverse
+  // wraparound).
+  reset() {
+    this.pieces = [];
+    this.resets = true;
+  }
+
+  get empty() {
+    return !this.resets && this.pieces.length === 0;
+  }
+
+  // The next batch, for a terminal that holds `rows` rows, scrollback
+  // included.
+  take(rows) {
+    const text = this.pieces.join('');
+    const batch = (this.resets ? kTerminalReset : '') + text.slice(afterLastLineEnds(text, rows));
+    this.pieces = [];
+    this.resets = false;
+    return batch;
+  }
+}
+
+
+// Where the text's last `count` line ends and what follows them begin, so
+// that they take at least `count` rows of their own; never before an escape
+// sequence, whose state would outlast its line. 0 if the text has no more.
+function afterLastLineEnds(text, count) {
+  const floor = Math.max(text.lastIndexOf(kEscape), 0);
+  let at = text.length;
+  for (let found = 0; found <= count; found += 1) {
+    at = text.lastIndexOf('\n', at - 1);
+    if (at <= floor) return 0;
+  }
+  return at + 1;
+}
+
 if (typeof module !== 'undefined') {
-  module.exports = { ColumnTracker, LineDiscipline, columnsOf, nextTabStop, toAscii };
+  module.exports = { ColumnTracker, LineDiscipline, TerminalFeed, columnsOf, nextTabStop, toAscii };
 }

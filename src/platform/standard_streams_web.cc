@@ -53,12 +53,13 @@ EM_ASYNC_JS(void, pauseOnPage, (), {
 // under Node.js (the tests, the benchmark) need not, and then builds none.
 EM_JS(int, pageTakesEvents, (), { return Module["page"]["event"] ? 1 : 0; });
 
+// An event's JSON is ASCII, read here without a TextDecoder: a paste
+// plays thousands of moves at once, and every array handed to the browser
+// leaves it a handle to clear at the next full garbage collection.
 EM_JS(void, sendToPage, (const char* json, int size), {
   const event = Module["page"]["event"];
   if (!event) return;
-  // One decoder for every event: a paste plays thousands of moves at once.
-  if (!Module["eventDecoder"]) Module["eventDecoder"] = new TextDecoder();
-  event(JSON.parse(Module["eventDecoder"].decode(HEAPU8.subarray(json, json + size))));
+  event(JSON.parse(String.fromCharCode.apply(null, HEAPU8.subarray(json, json + size))));
 });
 
 // The game's events as JSON objects for the page:

@@ -6,7 +6,8 @@
 'use strict';
 
 const assert = require('assert');
-const { ColumnTracker, LineDiscipline, columnsOf } = require('../../web/terminal.js');
+const { ColumnTracker, LineDiscipline, TerminalFeed, columnsOf } = require('../../web/terminal.js');
+const { screenRows } = require('./screen.js');
 
 // A discipline with its echo collected, its reads queued, and the column
 // followed as the page follows it.
@@ -55,6 +56,50 @@ const cases = [
   ['\t\x7f1\r', ['1\n'], '\t\b\b\b\b\b\b\b\b1\r\n'],
   ['４２\r', ['４２\n'], '４２\r\n'],
 ];
+
+// The terminal fed a batch at a time: a batch of more lines than it holds
+// drops lines, yet the rows it holds are those of every byte written, in
+// whatever batches the text comes; a reset drops what came before it, and
+// nothing before an escape sequence is dropped.
+function checkTerminalFeed() {
+  const holds = 30;
+  const lines = [];
+  // Most of a row or less, as the game's lines are; some wrapped.
+  for (let i = 0; i < 400; ++i) lines.push(`${i}: ${i % 23 === 0 ? '先行(横) 12'.repeat(i % 9) : ''}${'+'.repeat(i % 31)}`);
+  const text = `${lines.join('\n')}\n後攻(縦): `;
+  const lastRows = (written) => screenRows(written).slice(-holds);
+  for (const [pieceLength, piecesABatch] of [[7, 1], [13, 5], [200, 3], [997, 3], [text.length, 1]]) {
+    const feed = new TerminalFeed();
+    let written = '';
+    let pieces = 0;
+    for (let at = 0; at < text.length; at += pieceLength) {
+      feed.add(text.slice(at, at + pieceLength));
+      pieces += 1;
+      if (pieces % piecesABatch === 0 || at + pieceLength >= text.length) {
+        written += feed.take(holds);
+        const given = text.slice(0, at + pieceLength);
+        assert.deepStrictEqual(lastRows(written), lastRows(given), `pieces of ${pieceLength}, ${piecesABatch} a batch, to ${at}`);
+      }
+    }
+    assert.ok(feed.empty);
+    if (pieceLength * piecesABatch > 2000) assert.ok(written.length < text.length / 2, 'the lines scrolled out unseen are dropped');
+  }
+
+  const reset = new TerminalFeed();
+  reset.add('the last game\n');
+  reset.reset();
+  assert.ok(!reset.empty);
+  reset.add(text);
+  const afterReset = reset.take(holds);
+  assert.ok(afterReset.startsWith('\x1bc\x1b[?45h') && !afterReset.includes('the last game'));
+  assert.deepStrictEqual(lastRows(afterReset.slice(8)), lastRows(text));
+
+  const escaped = new TerminalFeed();
+  escaped.add(`${text}\x1b[?45h\n${text}`);
+  assert.strictEqual(escaped.take(holds * 100), `${text}\x1b[?45h\n${text}`, 'nothing cut where it all fits');
+  escaped.add(`${text}\x1b[?45h\n1\n`);
+  assert.strictEqual(escaped.take(holds), `${text}\x1b[?45h\n1\n`, 'nothing cut before an escape');
+}
 
 (async () => {
   for (const [keys, reads, echoed] of cases) {
@@ -113,7 +158,8 @@ const cases = [
     ['5', '+', 'あ', '５', '先', '！', '\u0301'].map((c) => columnsOf(c.codePointAt(0))),
     [1, 1, 2, 2, 2, 2, 0],
   );
-  console.log(`${cases.length + 8} checks passed`);
+  checkTerminalFeed();
+  console.log(`${cases.length + 9} checks passed`);
 })().catch((error) => {
   console.error(error);
   process.exit(1);

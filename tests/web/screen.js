@@ -84,4 +84,4 @@ function screenAfter(game, count) {
   return text + game.text.slice(shown, next);
 }
 
-module.exports = { expectRows, playedUnderNode, screenAfter, withoutTrailingEmptyRows };
+module.exports = { expectRows, playedUnderNode, screenAfter, screenRows, withoutTrailingEmptyRows };
