@@ -43,13 +43,7 @@ class BoardView {
     // waits for the game's question, so that a tap at once is not lost.
     const seedAnswered = (seed) => {
       this.cellsElement.focus({ preventScroll: true });
-      if (this.game.open) {
-        this.seedGiven = true;
-        this.answer(seed);
-      } else {
-        this.seedToAnswer = seed;
-      }
-      this.scheduleRender();
+      this.answerSeed(seed);
     };
     this.dealButton.addEventListener('click', () => {
       if (this.dealOffered()) seedAnswered(String(this.dealSeed));
@@ -61,6 +55,9 @@ class BoardView {
       this.seedNumber.value = '';
       seedAnswered(seed);
     });
+    // The seat of the one person playing here and who plays the other
+    // ('computer' or 'friend'), or null: the page knows.
+    this.playersHere = () => null;
     // Shown with the seed question until the players are chosen once.
     this.firstVisit = element.querySelector('#first-visit');
     this.asksHowToPlay = false;
@@ -332,10 +329,31 @@ class BoardView {
     return first ? says.firstToMove(line) : says.secondToMove(line);
   }
 
+  // Who won, as the player here knows the seats: you or the other, where
+  // one person plays here; else the seat.
   resultText() {
+    const { says } = this;
     const { result } = this.game;
-    if (result.outcome === 'draw') return this.says.draw;
-    return (result.outcome === 'first' ? this.says.firstWins : this.says.secondWins)(result.difference);
+    if (result.outcome === 'draw') return says.draw;
+    const players = this.playersHere();
+    if (players === null) return (result.outcome === 'first' ? says.firstWins : says.secondWins)(result.difference);
+    if (result.outcome === players.you) return says.youWin(result.difference);
+    return (players.other === 'computer' ? says.computerWins : says.friendWins)(result.difference);
+  }
+
+  // A deal at once, as if Deal were tapped (Play again).
+  dealAtOnce() {
+    if (this.dealOffered()) this.answerSeed(String(this.dealSeed));
+  }
+
+  answerSeed(seed) {
+    if (this.game.open) {
+      this.seedGiven = true;
+      this.answer(seed);
+    } else {
+      this.seedToAnswer = seed;
+    }
+    this.scheduleRender();
   }
 
   // The cell's place in the mover's line (its column for the first player,

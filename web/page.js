@@ -267,6 +267,19 @@
     setupNote.textContent = waiting ? says.appliesNextGame : '';
   }
 
+  // The seat of the one person playing a game here, the other's to the
+  // computer or the one a friend game gave this device, and who plays the
+  // other; null for two people here, or one watching.
+  function playersHere(current) {
+    if (current.friend) {
+      const { seat } = current.friend;
+      return seat === 'first' || seat === 'second' ? { you: seat, other: 'friend' } : null;
+    }
+    if (current.args.includes('--computer=first')) return { you: 'second', other: 'computer' };
+    if (current.args.includes('--computer=second')) return { you: 'first', other: 'computer' };
+    return null;
+  }
+
   // The game's command line for the choice on the page.
   function gameArguments() {
     const args = [];
@@ -693,11 +706,7 @@
     status.textContent = says.gameOver;
     boardView.questionClosed();
     showTheEnd();
-    if (ended.playAgain && ended === game) {
-      redoLines = [];
-      startAsSetUp();
-      focusTyping();
-    }
+    if (ended.playAgain && ended === game) playNextGame();
   }
 
   // At the end the result card and New game with Play again, all on the
@@ -791,6 +800,7 @@
     // A game that starts at its seed question takes a deal tapped while it
     // started (the page's first moments).
     boardView.reset({ keepDealAsked: replay.length === 0 && friendGame === null });
+    boardView.playersHere = () => playersHere(current);
     showSetupNote();
     showTakeBack();
     window.createPelsor({
@@ -1092,6 +1102,8 @@
         showAddress(current.id);
         sayToFriend('', false);
         showFriend();
+        // The result, once known, names this seat's player.
+        boardView.scheduleRender();
         break;
       case 'record':
         current.record = frame.lines;
@@ -1344,14 +1356,16 @@
   });
 
   // New game and Play again: the game as the page is set up; a friend
-  // game under way is left.
+  // game under way is left. Whether the game started is one of this page's
+  // own (not a friend's).
   function startAsSetUp() {
     if (serverFound && setup.players.value === 'friend') {
       createFriendGame();
-      return;
+      return false;
     }
     leaveFriendGame();
     restart(gameArguments(), []);
+    return true;
   }
 
   // Taking back. A person's move begins at the turn's first question (a
@@ -1423,11 +1437,13 @@
     const underWay = game !== null && !game.over && game.moved && boardView.game.result === null;
     if (underWay && !window.confirm(says.confirmNewGame)) return;
     redoLines = [];
-    startAsSetUp();
+    // The new game waits for a deal, and says so.
+    if (startAsSetUp()) announce(says.dealPrompt);
     focusTyping();
   });
   // Play again answers the closing question, as typing would, and the next
-  // game starts as the page is set up; once the game has closed, at once.
+  // game starts as the page is set up, dealt; once the game has closed, at
+  // once.
   playAgain.addEventListener('click', () => {
     if (game !== null && !game.over && boardView.game.question === 'closing') {
       if (!game.asking) return;
@@ -1435,10 +1451,15 @@
       typed('\x15x\r', { follow: false });
       return;
     }
-    redoLines = [];
-    startAsSetUp();
-    focusTyping();
+    playNextGame();
   });
+  // The next game as set up, dealt at once (a friend game is dealt by the
+  // server).
+  function playNextGame() {
+    redoLines = [];
+    if (startAsSetUp()) boardView.dealAtOnce();
+    focusTyping();
+  }
   // Another language: the page in it, and the game so far played again in
   // it, as a reload plays it, so that nothing is lost.
   for (const button of languageButtons) {

@@ -56,8 +56,9 @@ const pageTexts = {
     scores: (first, second) => `先行(横) ${first}点、後攻(縦) ${second}点`,
     took: ({ who, code, row, column }) => {
       const name = { computer: 'コンピューター', first: '先行(横)', second: '後攻(縦)' }[who];
-      if (code === 0) return `${name}が + を${row}行${column}列の空いたマスへ移しました`;
-      if (code === -1) return `${name}が${row}行${column}列の + のマスを取り、1点減りました`;
+      // No-break spaces: a line never starts at を or の.
+      if (code === 0) return `${name}が\u00a0+\u00a0を${row}行${column}列の空いたマスへ移しました`;
+      if (code === -1) return `${name}が${row}行${column}列の\u00a0+\u00a0のマスを取り、1点減りました`;
       return `${name}が${row}行${column}列の${code}を取りました`;
     },
     closingQuestion: 'ゲーム終了。「もう一度遊ぶ」で同じ設定の次のゲームを始めます。文字を入力して Enter を押すと閉じます',
@@ -76,6 +77,9 @@ const pageTexts = {
     hintSaid: (moves) => `ヒント: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.ja)}は${signed(move.margin)}`).join('、')}`,
     firstWins: (difference) => `先行の勝ち (${difference}点差)`,
     secondWins: (difference) => `後攻の勝ち (${difference}点差)`,
+    youWin: (difference) => `あなたの勝ち (${difference}点差)`,
+    computerWins: (difference) => `コンピューターの勝ち (${difference}点差)`,
+    friendWins: (difference) => `友だちの勝ち (${difference}点差)`,
     draw: '引き分け',
     // Playing a friend on another device.
     friendNextGame: '「新しいゲーム」で友だちを招待します',
@@ -179,6 +183,9 @@ const pageTexts = {
     hintSaid: (moves) => `Hint: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.en)} gives ${signed(move.margin)}`).join(', ')}`,
     firstWins: (difference) => `First wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
     secondWins: (difference) => `Second wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
+    youWin: (difference) => `You win by ${difference} ${difference === 1 ? 'point' : 'points'}`,
+    computerWins: (difference) => `The computer wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
+    friendWins: (difference) => `Your friend wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
     draw: 'Draw',
     // Playing a friend on another device.
     friendNextGame: 'New game invites your friend',

@@ -180,7 +180,7 @@ async function checkTheComputersTurn(browser, problems, game) {
     },
   });
   await playByTapping(ops, game, 'the computer second, with stray taps and keys');
-  await page.waitForFunction(() => /後攻の勝ち|先行の勝ち|引き分け/.test(document.querySelector('#announce').textContent));
+  await page.waitForFunction(() => /あなたの勝ち|コンピューターの勝ち|引き分け/.test(document.querySelector('#announce').textContent));
   assert.match(await page.$eval('#turn', (turn) => turn.textContent), /の勝ち|引き分け/);
   await context.close();
   console.log('the computer moves: stray taps and keys reach nothing; the live region says its take and the result');

@@ -689,10 +689,12 @@ async function main() {
     await pressWithControl(page, 'KeyU');
     await typeLine(page, '５', false);
     const seed5 = await playedUnderNode(Buffer.from('5\n'));
-    await expectScreen(page, `${prompt}x\n${promptLine}5\n${seed5.text.slice(prompt.length, seed5.before[1].length)}`, 'a full-width 5, after Backspace and Ctrl-U');
+    const afterSeed5 = `${prompt}x\n${promptLine}5\n${seed5.text.slice(prompt.length, seed5.before[1].length)}`;
+    await expectScreen(page, afterSeed5, 'a full-width 5, after Backspace and Ctrl-U');
     await pressWithControl(page, 'KeyC');
     await page.waitForFunction(() => /ゲーム終了|Game over/.test(document.querySelector('#status').textContent));
-    assert.match((await shownRows(page)).join('\n'), /先行\(横\):\^C/);
+    // The terminal shows the ^C once it has drawn what came before.
+    await expectScreen(page, `${afterSeed5}^C\n`, 'Ctrl-C');
 
     await page.click('#new-game');
     await expectScreen(page, screenAfter(seed1, 0), 'a new game for the screenshot');

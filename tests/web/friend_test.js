@@ -214,7 +214,20 @@ async function checkWholeGame(browser, problems, server, name, language) {
     }
   });
   for (const device of all) await expectDevice(device, screenAfter(golden, lines.length), `${device.name}: the whole game`);
-  console.log(`${name} (${language}): both devices and the watcher show the golden transcript`);
+  // The result as each player knows it: yours or your friend's; the
+  // watcher's by seat.
+  const says = pageTexts[language];
+  for (const device of all) {
+    const { result, shown } = await device.page.evaluate(() => ({
+      result: window.heardEvents.find((event) => event.type === 'result'),
+      shown: document.querySelector('#turn').textContent,
+    }));
+    let expected = says.draw;
+    if (result.outcome !== 'draw' && device.name === 'watcher') expected = (result.outcome === 'first' ? says.firstWins : says.secondWins)(result.difference);
+    else if (result.outcome !== 'draw') expected = (result.outcome === device.name ? says.youWin : says.friendWins)(result.difference);
+    assert.strictEqual(shown, expected, `${device.name}: the result`);
+  }
+  console.log(`${name} (${language}): both devices and the watcher show the golden transcript and the result`);
   for (const device of all) await device.context.close();
 }
 

@@ -46,11 +46,13 @@ function whatShouldBeSaid(events, language, { tapped = false } = {}) {
   const said = [];
   let turn = null;
   let named = null;
+  let computer = null;
   for (const event of events) {
     const first = turn !== null && turn.mover === 'first';
     switch (event.type) {
       case 'turn': {
         turn = event;
+        if (!event.person) computer = event.mover;
         const isFirst = event.mover === 'first';
         const line = isFirst ? event.marker[0] + 1 : event.marker[1] + 1;
         if (!event.person) said.push(says.computerToMove(isFirst, line));
@@ -79,8 +81,10 @@ function whatShouldBeSaid(events, language, { tapped = false } = {}) {
         said.push(says.scores(...event.scores));
         break;
       case 'result':
+        // Against the computer, the result is yours or the computer's.
         if (event.outcome === 'draw') said.push(says.draw);
-        else said.push((event.outcome === 'first' ? says.firstWins : says.secondWins)(event.difference));
+        else if (computer === null) said.push((event.outcome === 'first' ? says.firstWins : says.secondWins)(event.difference));
+        else said.push((event.outcome === computer ? says.computerWins : says.youWin)(event.difference));
         break;
       case 'closing':
         said.push(says.closingQuestion);
@@ -361,18 +365,34 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     assert.deepStrictEqual(closed.heard, expected, `${golden.name}: nothing more said once closed`);
   } else {
     // Play again answers the closing question, and the next game starts
-    // as set up, at the seed question, in the same seat.
+    // as set up, dealt at once, in the same seat; the live region says its
+    // first turn (and, the computer first, its move).
     const games = await page.evaluate(() => window.allEvents.length);
     await page.click('#play-again');
-    await page.waitForFunction((count) => window.allEvents.length > count && window.gameWaits === true, {}, games);
+    await page.waitForFunction(
+      (count) =>
+        window.allEvents.length > count &&
+        window.heardEvents.some((event) => event.type === 'turn' && event.person) &&
+        window.gameWaits === true,
+      {},
+      games,
+    );
+    await settled(page);
     const last = await page.evaluate(() => window.allEvents[window.allEvents.length - 2].slice(-1)[0]);
     assert.deepStrictEqual(last, { type: 'answer', question: 'closing', value: 0, by: 'person' }, 'Play again answers the closing question');
     assert.strictEqual(await page.$eval('#players', (select) => select.value), setup.players);
     assert.strictEqual(await page.$eval('#play-again', (button) => button.hidden), true, 'no result card in the next game');
-    assert.strictEqual(await page.$$eval('#moves > li', (items) => items.length), 0, 'the next game: no moves yet');
-    await typeAnswer(page, golden.lines[0]);
-    const turn = await page.evaluate(() => window.heardEvents.find((event) => event.type === 'turn'));
+    const next = await heardAndShouldHear(page, language, {});
+    const [answer, dealt] = next.events;
+    assert.strictEqual(answer.question, 'seed', 'the next game: dealt at once');
+    assert.strictEqual(dealt.seed, answer.value, 'the next game: dealt the seed answered');
+    assert.ok(answer.value >= 0 && answer.value <= 32767, 'the next game: a seed Deal would give');
+    const turn = next.events.find((event) => event.type === 'turn');
     assert.strictEqual(turn.person, setup.players !== 'first', 'the next game: the same seats');
+    assert.deepStrictEqual(next.heard.slice(-next.expected.length), next.expected, 'the next game: its turn said');
+    assert.notDeepStrictEqual(next.expected, [], 'the next game: something said');
+    const items = await page.$$eval('#moves > li', (list) => list.map((item) => item.textContent));
+    assert.deepStrictEqual(items, whatTheMoveListSays(next.events, language), 'the next game: only its moves listed');
   }
   assert.deepStrictEqual(heard, expected, `${golden.name}: every event said once, in order`);
   await context.close();
