@@ -7,8 +7,10 @@
 // caches warm), or with `cold` each has a fresh one, and with `cold-slow`
 // also a CPU slowed four times, as a phone's (Chromium only).
 // With `paste`, instead the longest stall of the page while a paste of
-// 100 000 lines is played (a timer that should tick every 10 ms), over the
-// loads (Chromium only: Firefox gives a script's paste no text); with
+// 100 000 lines is played (a timer that should tick every 10 ms, held up by
+// tasks and by the frames drawn between them) and the longest task (0 where
+// none took over 50 ms), over the loads (Chromium only: Firefox gives a
+// script's paste no text); with
 // `taps`, the longest task while a game is played by tapping its board
 // (Chromium only).
 //
@@ -24,9 +26,14 @@ const [buildDir, engine, program, loads, what] = process.argv.slice(2);
 const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
 
 // Run in the page: pastes the seed 1 and 99 999 passes (-1), and returns
-// the longest gap between ticks of a 10 ms timer until the last pass is on
-// the screen, or ten seconds.
+// the longest gap between ticks of a 10 ms timer and the longest task, in
+// ten seconds.
 async function longestStallOfAPaste() {
+  let longestTask = 0;
+  const tasks = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+  });
+  tasks.observe({ type: 'longtask', buffered: false });
   let last = performance.now();
   let longest = 0;
   const timer = setInterval(() => {
@@ -44,7 +51,8 @@ async function longestStallOfAPaste() {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   clearInterval(timer);
-  return longest;
+  tasks.disconnect();
+  return { longest, longestTask };
 }
 
 (async () => {
@@ -57,6 +65,7 @@ async function longestStallOfAPaste() {
     args: engine === 'chromium' ? ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'] : [],
   });
   const times = [];
+  const taskTimes = [];
   const boardTimes = [];
   const playableTimes = [];
   const dealtTimes = [];
@@ -112,7 +121,9 @@ async function longestStallOfAPaste() {
       tapDeal,
     );
     if (what === 'paste') {
-      times.push(await page.evaluate(longestStallOfAPaste));
+      const { longest, longestTask } = await page.evaluate(longestStallOfAPaste);
+      times.push(longest);
+      taskTimes.push(longestTask);
     } else if (what === 'taps') {
       await shown.jsonValue();
       await page.keyboard.type('1');
@@ -156,10 +167,10 @@ async function longestStallOfAPaste() {
     return `${median.toFixed(1)} ${values[0].toFixed(1)} ${values[values.length - 1].toFixed(1)}`;
   };
   // The terminal's seed prompt; then, where measured, the board's paint,
-  // the moment it plays and the deal tapped then shown.
-  console.log(
-    boardTimes.length > 0
-      ? `${spread(times)} ${spread(boardTimes)} ${spread(playableTimes)} ${spread(dealtTimes)}`
-      : spread(times),
-  );
+  // the moment it plays and the deal tapped then shown. A paste's stall,
+  // then its longest task.
+  let line = spread(times);
+  if (boardTimes.length > 0) line += ` ${spread(boardTimes)} ${spread(playableTimes)} ${spread(dealtTimes)}`;
+  if (taskTimes.length > 0) line += ` ${spread(taskTimes)}`;
+  console.log(line);
 })();

@@ -18,6 +18,46 @@ function escapeMarkup(text) {
   return text.replace(/[&<>"]/g, (character) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[character]);
 }
 
+// The board after each listed move, kept flat in one growing array of
+// integers: a paste lists tens of thousands of moves, and objects for each
+// would be a heap for the garbage collector to go through again and again.
+// A position: the 16 cells, the marker, the scores and the last take (its
+// row and column, number, whether the computer took it, and its mover).
+const kPositionLength = 16 + 2 + 2 + 5;
+class PositionLog {
+  constructor() {
+    this.values = new Int32Array(kPositionLength * 64);
+    this.length = 0;
+  }
+
+  push({ board, marker, scores, lastTake }) {
+    if ((this.length + 1) * kPositionLength > this.values.length) {
+      const grown = new Int32Array(this.values.length * 2);
+      grown.set(this.values);
+      this.values = grown;
+    }
+    const at = this.length * kPositionLength;
+    const { values } = this;
+    values.set(board, at);
+    values.set(marker, at + 16);
+    values.set(scores, at + 18);
+    values.set([lastTake.row, lastTake.column, lastTake.code, lastTake.byComputer ? 1 : 0, lastTake.mover === 'first' ? 0 : 1], at + 20);
+    this.length += 1;
+  }
+
+  // REQUIRES: 0 <= index < length.
+  get(index) {
+    const at = index * kPositionLength;
+    const values = this.values.subarray(at, at + kPositionLength);
+    return {
+      board: Array.from(values.subarray(0, 16)),
+      marker: [values[16], values[17]],
+      scores: [values[18], values[19]],
+      lastTake: { row: values[20], column: values[21], code: values[22], byComputer: values[23] === 1, mover: values[24] === 0 ? 'first' : 'second' },
+    };
+  }
+}
+
 // eslint-disable-next-line no-unused-vars
 class BoardView {
   // element: the board's section, holding #turn, #cells, #scores and
@@ -133,7 +173,7 @@ class BoardView {
     this.seedGiven = false;
     // The board after each listed move, and the one shown in place of the
     // game's, if any.
-    this.positions = [];
+    this.positions = new PositionLog();
     this.viewing = null;
     // The seeds the game's own random source deals from: 0 to 32767.
     this.dealSeed = dealAsked ? dealAsked.shown : Math.floor(Math.random() * 32768);
@@ -300,7 +340,7 @@ class BoardView {
   // What the board shows: the game, or the position viewed from the list.
   shown() {
     if (this.viewing === null) return this.game;
-    return { ...this.game, ...this.positions[this.viewing], question: null, hint: null, result: null, open: false };
+    return { ...this.game, ...this.positions.get(this.viewing), question: null, hint: null, result: null, open: false };
   }
 
   // A take in words: who took what, and where.

@@ -695,6 +695,7 @@
 
   function endGame(ended) {
     if (ended.over) return;
+    showOutput(ended);
     ended.over = true;
     ended.asking = false;
     if (ended.keepTimer !== null) window.clearTimeout(ended.keepTimer);
@@ -728,6 +729,33 @@
     if (document.activeElement !== textarea) playAgain.focus({ preventScroll: true });
   }
 
+  // The game's output, kept as it writes and decoded a batch at a time,
+  // once the game stops (a read), and before anything else is shown: a
+  // paste plays thousands of moves at once, and every array handed to the
+  // browser's decoder leaves it a handle to clear at the next full garbage
+  // collection.
+  function keepOutput(current, bytes) {
+    const length = current.outputLength + bytes.length;
+    if (length > current.output.length) {
+      const grown = new Uint8Array(Math.max(length, current.output.length * 2));
+      grown.set(current.output.subarray(0, current.outputLength));
+      current.output = grown;
+    }
+    current.output.set(bytes, current.outputLength);
+    current.outputLength = length;
+    if (!current.outputScheduled) {
+      current.outputScheduled = true;
+      queueMicrotask(() => showOutput(current));
+    }
+  }
+  function showOutput(current) {
+    current.outputScheduled = false;
+    if (current.over || current.outputLength === 0) return;
+    const text = current.decoder.decode(current.output.subarray(0, current.outputLength), { stream: true });
+    current.outputLength = 0;
+    show(text);
+  }
+
   // Another game in place of the one under way, which shows nothing more.
   function restart(args, lines, friendGame = null) {
     if (game !== null) game.over = true;
@@ -751,6 +779,9 @@
       keepTimer: null,
       unkept: false,
       decoder: new TextDecoder('utf-8'),
+      output: new Uint8Array(4096),
+      outputLength: 0,
+      outputScheduled: false,
       // For taking moves back: where each line handed over ends, in bytes;
       // the lines the game has read whole; where each move of a person's
       // began (the lines before its turn), null where that is not known.
@@ -775,7 +806,9 @@
     if (friendGame !== null) current.unkept = true;
     current.discipline = new LineDiscipline({
       echo: (text) => {
-        if (current === game) show(text, !current.replaying && current.follow !== false);
+        if (current !== game) return;
+        showOutput(current);
+        show(text, !current.replaying && current.follow !== false);
       },
       column: () => tracker.column,
       interrupt: () => endGame(current),
@@ -885,9 +918,7 @@
           if (data.type === 'closing' && !current.replaying) closingAsked();
         },
         write: (bytes) => {
-          if (current.over) return;
-          const text = current.decoder.decode(bytes, { stream: true });
-          show(text);
+          if (!current.over) keepOutput(current, bytes);
         },
         close: () => endGame(current),
       },
@@ -1436,10 +1467,7 @@
   newGame.addEventListener('click', () => {
     const underWay = game !== null && !game.over && game.moved && boardView.game.result === null;
     if (underWay && !window.confirm(says.confirmNewGame)) return;
-    redoLines = [];
-    // The new game waits for a deal, and says so.
-    if (startAsSetUp()) announce(says.dealPrompt);
-    focusTyping();
+    playNextGame();
   });
   // Play again answers the closing question, as typing would, and the next
   // game starts as the page is set up, dealt; once the game has closed, at
@@ -1453,8 +1481,9 @@
     }
     playNextGame();
   });
-  // The next game as set up, dealt at once (a friend game is dealt by the
-  // server).
+  // New game and Play again: the next game as set up, dealt at once (a
+  // friend game is dealt by the server). A seed of one's own is for a game
+  // the page opens with, at its seed question.
   function playNextGame() {
     redoLines = [];
     if (startAsSetUp()) boardView.dealAtOnce();

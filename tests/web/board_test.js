@@ -232,34 +232,36 @@ async function tapWhenShown(page, selector) {
 }
 
 // A tap on the marker's own cell answers -1; on an empty cell, 0; New game
-// asks only once a move has been made, and no longer at the closing
-// question.
+// deals at once, and asks only once a move has been made, and no longer at
+// the closing question.
 async function checkMarkerAndEmptyCells(browser, problems) {
   const game = await playedUnderNode(buildDir, Buffer.from('0\n9\n-1\n0\n'));
+  const seed1 = await playedUnderNode(buildDir, Buffer.from('1\n'));
   const { page, context } = await openSized(browser, problems, [1280, 800]);
+  // The deals of New game, from the page's random source fixed here.
+  const dealNext = (seed) =>
+    page.evaluate((value) => {
+      Math.random = () => value / 32768;
+    }, seed);
   let asked = 0;
   page.on('dialog', (dialog) => {
     asked += 1;
     dialog.accept();
   });
+  await dealNext(0);
   await page.tap('#new-game');
   assert.strictEqual(asked, 0, 'New game before any move asks nothing');
-  await expectRows(rowsOf(page), screenAfter(game, 0), 'a new game');
-  await page.keyboard.type('0');
-  await page.keyboard.press('Enter');
+  await expectRows(rowsOf(page), screenAfter(game, 1), 'a new game, dealt at once');
   await tapWhenShown(page, '.cell[data-row="0"][data-column="2"] button'); // the 9
   await expectRows(rowsOf(page), screenAfter(game, 2), 'the 9 tapped');
   await tapWhenShown(page, '.cell.marker button');
   await expectRows(rowsOf(page), screenAfter(game, 3), 'the marker tapped: -1');
   await tapWhenShown(page, '.cell[data-row="0"][data-column="1"] button'); // empty since the first take
   await expectRows(rowsOf(page), screenAfter(game, 4), 'an empty cell tapped: 0');
+  await dealNext(1);
   await page.tap('#new-game');
   assert.strictEqual(asked, 1, 'New game after a move asks');
-  // At the closing question there is nothing left to give up.
-  await expectRows(rowsOf(page), screenAfter(game, 0), 'a new game after a move');
-  await page.focus('.xterm-helper-textarea');
-  await page.keyboard.type('1');
-  await page.keyboard.press('Enter');
+  await expectRows(rowsOf(page), screenAfter(seed1, 1), 'a new game after a move');
   await page.waitForSelector('#cells button');
   for (const line of ['1', '4', '10', '4', '3', '1', '1']) {
     await page.waitForSelector('#cells button');
@@ -268,11 +270,12 @@ async function checkMarkerAndEmptyCells(browser, problems) {
     await page.keyboard.press('Enter');
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
+  // At the closing question there is nothing left to give up.
   await page.waitForFunction(() => !document.querySelector('#play-again').hidden);
   await page.tap('#new-game');
   assert.strictEqual(asked, 1, 'New game at the closing question asks nothing');
   await context.close();
-  console.log('the marker tapped answers -1, an empty cell 0; New game asks only once a move is made');
+  console.log('the marker tapped answers -1, an empty cell 0; New game deals at once, and asks only once a move is made');
 }
 
 // The board plays before the terminal is there: Deal, tapped the moment the

@@ -163,6 +163,14 @@ async function openFreshPage(
   return { page, context: own };
 }
 
+// New game deals at once, from the page's random source: fixed here, so
+// that the deal is `seed`'s.
+function dealNext(page, seed) {
+  return page.evaluate((value) => {
+    Math.random = () => value / 32768;
+  }, seed);
+}
+
 // Starts a new game from the button, giving up the one under way.
 async function newGameGivingUp(page) {
   page.once('dialog', (dialog) => dialog.accept());
@@ -189,9 +197,12 @@ function compose(text, order) {
 // Every way of typing, each many times so that a race would show: the seed
 // 1718 typed so, then Enter, must deal seed 1718, its digits arriving once
 // each, with the terminal's screen-reader mode on.
+// Each way types 1718 at the first move of the game New game deals, seed
+// 1718's, whose row has no such number.
 async function checkInputPaths(browser, problems) {
-  const game = await playedUnderNode(Buffer.from('1718\n'));
+  const game = await playedUnderNode(Buffer.from('1718\n1718\n'));
   const { page, context } = await openFreshPage(browser, problems);
+  await dealNext(page, 1718);
   const session = await page.createCDPSession();
   const key229 = async (type) =>
     session.send('Input.dispatchKeyEvent', { type, windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229, key: 'Unidentified', code: '' });
@@ -232,10 +243,10 @@ async function checkInputPaths(browser, problems) {
   for (const [way, type] of Object.entries(ways)) {
     for (let time = 0; time < 8; ++time) {
       await newGameGivingUp(page);
-      await expectScreen(page, screenAfter(game, 0), `${way}: a new game`);
+      await expectScreen(page, screenAfter(game, 1), `${way}: a new game`);
       await type('1718');
       await page.keyboard.press('Enter');
-      await expectScreen(page, screenAfter(game, 1), `${way}, time ${time + 1}`);
+      await expectScreen(page, screenAfter(game, 2), `${way}, time ${time + 1}`);
     }
     console.log(`typed by ${way}: each character once, 8 times`);
   }
@@ -645,7 +656,7 @@ async function main() {
     }
 
     const seed1 = await loadTranscript('seed1');
-    const page = await openPage(browser, problems);
+    let page = await openPage(browser, problems);
     // The terminal has the keyboard from the start.
     assert.ok(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')));
     // The page remembers the choices of the game played last, which may have
@@ -660,24 +671,28 @@ async function main() {
     const rows = await shownRows(page);
     assert.strictEqual(rows[withoutTrailingEmptyRows(rows).length], '', 'the row after the prompt');
 
-    // A new game, from the button, without a reload: the whole of seed1
-    // pasted at once. Every line is echoed as it arrives, before the game
-    // answers any of them, as on a terminal.
+    // A new game, from the button, without a reload, dealt at once: the
+    // rest of seed1 pasted at once. Every line is echoed as it arrives,
+    // before the game answers any of them, as on a terminal.
+    assert.strictEqual(seed1.lines[0], '1');
+    await dealNext(page, 1);
     await page.click('#new-game');
-    await expectScreen(page, screenAfter(seed1, 0), 'a new game');
+    await expectScreen(page, screenAfter(seed1, 1), 'a new game, dealt');
     assert.strictEqual(await statusText(page), '');
-    await paste(page, seed1.lines.join('\n') + '\n');
-    const echoed = seed1.lines.map((line) => `${line}\n`).join('');
-    const welcome = seed1.before[0];
-    await expectScreen(page, welcome + echoed + seed1.text.slice(welcome.length), 'seed1 pasted');
+    await paste(page, seed1.lines.slice(1).join('\n') + '\n');
+    const echoed = seed1.lines.slice(1).map((line) => `${line}\n`).join('');
+    const dealt = seed1.before[1];
+    await expectScreen(page, dealt + echoed + seed1.text.slice(dealt.length), 'seed1 pasted');
     await page.waitForFunction(() => /ゲーム終了|Game over/.test(document.querySelector('#status').textContent));
 
-    // Keys that are no text never reach the game; a non-number asks again;
-    // Backspace takes a wide character back whole; Ctrl-U erases the line;
-    // a full-width digit typed through an input method is the digit; Ctrl-C
-    // ends the game as at a terminal.
-    await page.click('#new-game');
-    await expectScreen(page, screenAfter(seed1, 0), 'another new game');
+    // A page opened afresh asks for the seed. Keys that are no text never
+    // reach the game; a non-number asks again; Backspace takes a wide
+    // character back whole; Ctrl-U erases the line; a full-width digit typed
+    // through an input method is the digit; Ctrl-C ends the game as at a
+    // terminal.
+    await page.close();
+    page = await openPage(browser, problems);
+    await expectScreen(page, screenAfter(seed1, 0), 'a page opened afresh');
     for (const key of ['ArrowUp', 'ArrowLeft', 'F1', 'Home', 'PageDown', 'Escape']) await page.keyboard.press(key);
     await typeLine(page, 'x', false);
     const prompt = seed1.before[0];
@@ -696,10 +711,9 @@ async function main() {
     // The terminal shows the ^C once it has drawn what came before.
     await expectScreen(page, `${afterSeed5}^C\n`, 'Ctrl-C');
 
+    await dealNext(page, 1);
     await page.click('#new-game');
-    await expectScreen(page, screenAfter(seed1, 0), 'a new game for the screenshot');
-    await typeLine(page, '1', false);
-    await expectScreen(page, screenAfter(seed1, 1), 'a screenshot of a game');
+    await expectScreen(page, screenAfter(seed1, 1), 'a new game for the screenshot');
     await page.screenshot({ path: path.join(buildDir, 'pelsor-page.png') });
     await page.close();
 

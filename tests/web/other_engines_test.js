@@ -35,8 +35,9 @@ const pageUrl = `file://${path.resolve(buildDir, 'pelsor.html')}`;
 const kTranscripts = ['seed1', 'computer_first', 'hint', 'en_draw', 'en_computer_second'];
 
 // Run in the page: chooses the players, level and hints that the game's
-// arguments name, and starts a new game with them.
-function chooseInPage(args) {
+// arguments name, and starts a new game with them, which New game deals at
+// once: `seed`'s deal, the page's random source fixed.
+function chooseInPage(args, seed) {
   window.confirm = () => true;
   const value = (name) => {
     const at = args.findIndex((arg) => arg === name || arg.startsWith(`${name}=`));
@@ -52,6 +53,7 @@ function chooseInPage(args) {
   set('players', 'value', value('--computer') || 'two');
   set('level', 'value', value('--level') || 'perfect');
   set('hint', 'checked', args.includes('--hint'));
+  Math.random = () => seed / 32768;
   document.getElementById('new-game').click();
 }
 
@@ -76,8 +78,8 @@ async function firefox() {
     open: async (url = pageUrl) => {
       await page.goto(url, { waitUntil: 'load' });
     },
-    choose: async (args) => {
-      await page.evaluate(chooseInPage, args);
+    choose: async (args, seed) => {
+      await page.evaluate(chooseInPage, args, seed);
       await page.focus('.xterm-helper-textarea');
     },
     type: async (text) => {
@@ -119,8 +121,8 @@ async function webkit() {
     open: async (url = pageUrl) => {
       await driver.get(url);
     },
-    choose: async (args) => {
-      await driver.executeScript(chooseInPage, args);
+    choose: async (args, seed) => {
+      await driver.executeScript(chooseInPage, args, seed);
     },
     type: async (text) => {
       await (await textarea()).sendKeys(text, Key.ENTER);
@@ -144,9 +146,9 @@ async function main() {
     for (const name of kTranscripts) {
       const transcript = await loadTranscript(name);
       await browser.open();
-      await browser.choose(transcript.args);
-      await expectRows(browser.rows, screenAfter(transcript, 0), `${engine}, ${name}, the opening`);
-      for (let line = 0; line < transcript.lines.length; ++line) {
+      await browser.choose(transcript.args, Number(transcript.lines[0]));
+      await expectRows(browser.rows, screenAfter(transcript, 1), `${engine}, ${name}, dealt`);
+      for (let line = 1; line < transcript.lines.length; ++line) {
         await browser.type(transcript.lines[line]);
         await expectRows(browser.rows, screenAfter(transcript, line + 1), `${engine}, ${name}, line ${line + 1}`);
       }
@@ -156,14 +158,14 @@ async function main() {
     {
       const transcript = await loadTranscript('computer_second');
       await browser.open();
-      await browser.choose(transcript.args);
-      await expectRows(browser.rows, screenAfter(transcript, 0), `${engine}, tapped, the opening`);
+      await browser.choose(transcript.args, Number(transcript.lines[0]));
       await playByTapping(
         {
           cells: browser.cells,
           rows: browser.rows,
           tap: (row, column) => browser.click(`.cell[data-row="${row}"][data-column="${column}"] button`),
-          typeSeed: (seed) => browser.type(seed),
+          // New game has dealt it.
+          typeSeed: async () => {},
         },
         transcript,
         `${engine}, computer_second tapped`,
@@ -175,9 +177,9 @@ async function main() {
     try {
       const transcript = await loadTranscript('seed1');
       await browser.open(`http://127.0.0.1:${server.address().port}/`);
-      await browser.choose(transcript.args);
-      await expectRows(browser.rows, screenAfter(transcript, 0), `${engine}, the site, the opening`);
-      for (let line = 0; line < transcript.lines.length; ++line) {
+      await browser.choose(transcript.args, Number(transcript.lines[0]));
+      await expectRows(browser.rows, screenAfter(transcript, 1), `${engine}, the site, dealt`);
+      for (let line = 1; line < transcript.lines.length; ++line) {
         await browser.type(transcript.lines[line]);
         await expectRows(browser.rows, screenAfter(transcript, line + 1), `${engine}, the site, line ${line + 1}`);
       }
