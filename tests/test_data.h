@@ -55,6 +55,9 @@ inline constexpr Transcript kTranscripts[] = {
     {"en_hint", 0, "in English: hints and the review"},
     {"two_hints", 0, "hints for two people: a non-number, 0 and -1 taken, both players reviewed"},
     {"en_two_hints", 0, "in English: hints for two people, 0 and -1 named, lines broken at 40"},
+    {"ja_computer_refusals", 0,
+     "in Japanese with options, as it teaches: non-numbers (a full-width digit too), each "
+     "refusal's reason, an empty cell asked for, the final board and you winning"},
 };
 
 }  // namespace pelsor::testing
