@@ -13,18 +13,13 @@
 
 namespace {
 
-// What --help shows: the language asked for, or every language.
+// What --help shows: one language, the one asked for, else the locale's,
+// else the game's own.
 std::vector<pelsor::TextForms> helpLanguages(const pelsor::CommandLine& command_line,
                                              const pelsor::StandardStreams& streams) {
-  std::vector<pelsor::TextForms> languages;
-  if (command_line.language) {
-    languages.push_back(streams.messageTexts(*command_line.language));
-  } else {
-    for (const pelsor::LanguageEntry& entry : pelsor::kLanguages) {
-      languages.push_back(streams.messageTexts(entry.language));
-    }
-  }
-  return languages;
+  const pelsor::Language language = command_line.language.value_or(
+      streams.localeLanguage().value_or(command_line.languageOrDefault()));
+  return {streams.messageTexts(language)};
 }
 
 struct Ran {
@@ -37,8 +32,8 @@ Ran written(bool ok) { return {ok ? pelsor::kExitFinished : pelsor::kExitOutputF
 Ran run(const pelsor::CommandLine& command_line, pelsor::StandardStreams& streams) {
   switch (command_line.mode) {
     case pelsor::Mode::Help:
-      return written(
-          streams.output().write(pelsor::helpText(helpLanguages(command_line, streams))));
+      return written(streams.output().write(
+          pelsor::helpText(helpLanguages(command_line, streams), streams.rulesAt())));
     case pelsor::Mode::Version:
       return written(streams.output().write(pelsor::versionText()));
     case pelsor::Mode::Solve: {
@@ -55,6 +50,7 @@ Ran run(const pelsor::CommandLine& command_line, pelsor::StandardStreams& stream
                            streams.cursorAtEndOfInput(), command_line.game);
   game.setComputerPause([&streams] { streams.pauseBeforeComputerAnswer(); });
   game.setEvents(streams.events());
+  game.setRulesAt(streams.rulesAt());
   const pelsor::RunOutcome outcome = game.run();
   return {pelsor::exitStatus(outcome), outcome == pelsor::RunOutcome::OutputFailed};
 }

@@ -38,7 +38,8 @@ TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
   for (const testing::Transcript& t : testing::kTranscripts) {
     testing::Command command = kBinary;
     for (const std::string& argument : testing::readArguments(t.name)) command.push_back(argument);
-    const auto result = runProgram(command, testing::readDataFile(std::string(t.name) + ".in"), 30s);
+    const auto result =
+        runProgram(command, testing::readDataFile(std::string(t.name) + ".in"), 30s);
     EXPECT_FALSE(result.timed_out) << t.name;
     EXPECT_EQ(result.out, testing::readDataFile(std::string(t.name) + ".out")) << t.name;
     EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
@@ -116,11 +117,11 @@ TEST(BinaryTest, EveryModeReportsAFailedWrite) {
 // input.
 TEST(BinaryTest, CommandLines) {
   // The help is in the locale's character set even on a pipe: UTF-8 where
-  // the locale (C here) can show no Japanese.
+  // the locale (C here) can show no Japanese. The C locale names no
+  // language, so the help is the game's own, Japanese.
   const TextForms japanese(Encoding::Utf8, Language::Japanese);
   const TextForms english(Encoding::Utf8, Language::English);
-  const std::vector<TextForms> both{japanese, english};
-  const std::string help = helpText(both);
+  const std::string help = helpText(std::span(&japanese, 1));
   const std::string help_en = helpText(std::span(&english, 1));
   const std::string help_ja = helpText(std::span(&japanese, 1));
   const std::string usage = "\n詳しくは 'pelsor --help' を実行してください。\n";
@@ -138,14 +139,19 @@ TEST(BinaryTest, CommandLines) {
       {{"--computer=first", "--help"}, "", 0, help, ""},
       {{"--lang=en", "--help"}, "", 0, help_en, ""},
       {{"--help", "--lang", "ja"}, "", 0, help_ja, ""},
-      {{"--lang=fr"}, "1\n", 2, "", "pelsor: '--lang' に 'fr' は使えません (ja、en)" + usage},
+      {{"--lang=fr"}, "1\n", 2, "", "pelsor: '--lang' に 'fr' は使えません (ja か en)" + usage},
       {{"--bogus"}, "1\n", 2, "", "pelsor: '--bogus' というオプションはありません" + usage},
       {{"--bogus", "--lang=en"}, "1\n", 2, "", "pelsor: unknown option '--bogus'" + usage_en},
       {{"--computer"},
        "1\n",
        2,
        "",
-       "pelsor: '--computer' には値が必要です (first、second)" + usage},
+       "pelsor: '--computer' には値が必要です (first か second)" + usage},
+      {{"--computer="},
+       "1\n",
+       2,
+       "",
+       "pelsor: '--computer' には値が必要です (first か second)" + usage},
       {{"--lang=en", "--level=hard"},
        "1\n",
        2,
@@ -160,7 +166,8 @@ TEST(BinaryTest, CommandLines) {
        "1\n",
        2,
        "",
-       "pelsor: unexpected argument '-h' (options start with --)" + usage_en},
+       "pelsor: unknown option '-h' (options are long, as in --help)" + usage_en},
+      {{"--"}, "1\n", 2, "", "pelsor: 余分な引数 '--' があります" + usage},
       {{"--solve"},
        "0 -1 32767 32768 2147483647 -2147483648\n",
        0,
@@ -171,6 +178,12 @@ TEST(BinaryTest, CommandLines) {
        1,
        "1 5\n2 2\n",
        "pelsor: 種ではないので読み飛ばしました: 'one'\n"},
+      // A full-width digit, as the UTF-8 of the messages shows it.
+      {{"--solve"},
+       "1 \xEF\xBC\x92 2\n",
+       1,
+       "1 5\n2 2\n",
+       "pelsor: 種ではないので読み飛ばしました: '\xEF\xBC\x92'\n"},
       {{"--solve", "--lang=en"},
        "1 one 2\n",
        1,
@@ -185,6 +198,36 @@ TEST(BinaryTest, CommandLines) {
     EXPECT_EQ(result.exit_status, c.exit_status) << c.arguments[0];
     EXPECT_EQ(result.out, c.out) << c.arguments[0];
     EXPECT_EQ(result.err, c.err) << c.arguments[0];
+  }
+}
+
+// Without --lang the help speaks the locale's language, as POSIX settles
+// it: LC_ALL, then LC_MESSAGES, then LANG.
+TEST(BinaryTest, HelpSpeaksTheLocalesLanguage) {
+  const TextForms japanese(Encoding::Utf8, Language::Japanese);
+  const TextForms english(Encoding::Utf8, Language::English);
+  struct Case {
+    testing::Command environment;
+    const TextForms* help;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=", "LC_MESSAGES=", "LANG=en_US.UTF-8"}, &english},
+      {{"LC_ALL=", "LC_MESSAGES=en_GB.UTF-8", "LANG=ja_JP.UTF-8"}, &english},
+      {{"LC_ALL=", "LC_MESSAGES=", "LANG=ja_JP.UTF-8"}, &japanese},
+      {{"LC_ALL=C", "LANG=en_US.UTF-8"}, &japanese},
+  };
+  for (const Case& c : cases) {
+    testing::Command command = {"/usr/bin/env"};
+    command.insert(command.end(), c.environment.begin(), c.environment.end());
+    command.insert(command.end(), kBinary.begin(), kBinary.end());
+    command.push_back("--help");
+    const auto result = runProgram(command, "", 20s);
+    EXPECT_EQ(result.exit_status, 0);
+    // The character set is the locale's, which may not be installed here:
+    // the language shows in the first line.
+    const std::string expected = helpText(std::span(c.help, 1));
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), expected.substr(0, expected.find('\n')))
+        << c.environment.back();
   }
 }
 

@@ -30,21 +30,26 @@ TEST(CommandLineTest, OptionsInBothForms) {
   };
   const Case cases[] = {
       {{}, {}},
-      {{"--computer=first"}, {Mode::Play, {Player::First, Level::Perfect, false}, {}}},
-      {{"--computer", "second"}, {Mode::Play, {Player::Second, Level::Perfect, false}, {}}},
+      {{"--computer=first"}, {Mode::Play, {Player::First, Level::Perfect, false, true}, {}}},
+      {{"--computer", "second"}, {Mode::Play, {Player::Second, Level::Perfect, false, true}, {}}},
       {{"--level=greedy", "--computer=second"},
-       {Mode::Play, {Player::Second, Level::Greedy, false}, {}}},
+       {Mode::Play, {Player::Second, Level::Greedy, false, true}, {}}},
       {{"--computer=first", "--level", "random", "--hint"},
-       {Mode::Play, {Player::First, Level::Random, true}, {}}},
-      {{"--hint"}, {Mode::Play, {std::nullopt, Level::Perfect, true}, {}}},
+       {Mode::Play, {Player::First, Level::Random, true, true}, {}}},
+      {{"--hint"}, {Mode::Play, {std::nullopt, Level::Perfect, true, true}, {}}},
+      // A level alone is an option of the game too: it teaches.
+      {{"--level=random"}, {Mode::Play, {std::nullopt, Level::Random, false, true}, {}}},
       {{"--computer=first", "--computer=second"},
-       {Mode::Play, {Player::Second, Level::Perfect, false}, {}}},  // the last
+       {Mode::Play, {Player::Second, Level::Perfect, false, true}, {}}},  // the last
       {{"--lang=en"}, {Mode::Play, {}, Language::English}},
       {{"--lang", "ja", "--hint"},
-       {Mode::Play, {std::nullopt, Level::Perfect, true}, Language::Japanese}},
+       {Mode::Play, {std::nullopt, Level::Perfect, true, true}, Language::Japanese}},
+      // The language alone keeps the Japanese game's fixed dialogue.
+      {{"--lang=ja"}, {Mode::Play, {}, Language::Japanese}},
       {{"--solve"}, {Mode::Solve, {}, {}}},
       {{"--version"}, {Mode::Version, {}, {}}},
-      {{"--computer=first", "--help"}, {Mode::Help, {Player::First, Level::Perfect, false}, {}}},
+      {{"--computer=first", "--help"},
+       {Mode::Help, {Player::First, Level::Perfect, false, true}, {}}},
       {{"--version", "--help", "--lang=en"}, {Mode::Help, {}, Language::English}},
   };
   for (const Case& c : cases) {
@@ -98,14 +103,17 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--bogus=1"}, "unknown option '--bogus'"},
-      {{"-h"}, "unexpected argument '-h' (options start with --)"},
+      {{"-h"}, "unknown option '-h' (options are long, as in --help)"},
+      {{"-x", "--help"}, "unknown option '-x' (options are long, as in --help)"},
       {{"seed"}, "unexpected argument 'seed' (options start with --)"},
-      {{"--"}, "unexpected argument '--' (options start with --)"},
+      {{"--"}, "unexpected argument '--'"},
+      {{"-"}, "unexpected argument '-'"},
       {{"--computer"}, "option '--computer' needs a value: " + seats},
       {{"--level"}, "option '--level' needs a value: " + levels},
       {{"--lang"}, "option '--lang' needs a value: " + languages},
       {{"--computer=third"}, "'--computer' cannot be 'third': use " + seats},
-      {{"--computer="}, "'--computer' cannot be '': use " + seats},
+      {{"--computer="}, "option '--computer' needs a value: " + seats},
+      {{"--lang="}, "option '--lang' needs a value: " + languages},
       {{"--computer", "--hint"}, "'--computer' cannot be '--hint': use " + seats},
       {{"--level=best"}, "'--level' cannot be 'best': use " + levels},
       {{"--lang=fr"}, "'--lang' cannot be 'fr': use " + languages},
@@ -167,9 +175,12 @@ TEST(CommandLineTest, MessagesAreInTheLanguageAsked) {
     EXPECT_EQ(messageLanguage(c.arguments), c.language) << c.arguments[0];
   }
   EXPECT_EQ(usageMessage(parse({"--computer=third"}), japanese),
-            "pelsor: '--computer' に 'third' は使えません (first、second)\n"
+            "pelsor: '--computer' に 'third' は使えません (first か second)\n"
             "詳しくは 'pelsor --help' を実行してください。\n");
-  EXPECT_EQ(errorText(parse({"-h"}), japanese), "余分な引数 '-h' があります");
+  EXPECT_EQ(errorText(parse({"-h"}), japanese),
+            "'-h' というオプションはありません (--help のような長い形だけです)");
+  EXPECT_EQ(errorText(parse({"--computer="}), japanese),
+            "'--computer' には値が必要です (first か second)");
   EXPECT_EQ(messageLine(english, texts::kMessageNotASeed, {"'x'"}),
             "pelsor: not a seed, skipped: 'x'\n");
   EXPECT_EQ(messageLine(japanese, texts::kMessageCannotWrite, {"Broken pipe"}),
@@ -206,15 +217,89 @@ TEST(CommandLineTest, ArgumentsShownSafely) {
   EXPECT_EQ(errorText(parse({"--\x1f\x20\x7e\x7f"}), english), "unknown option '--\\x1F ~\\x7F'");
 }
 
-// The help, word for word and space for space, in each language and in
-// both: tests/data/help_*.txt, in UTF-8.
+// A word as typed, in the character set the message is shown in: each
+// character it shows as it is, only the bytes it cannot show escaped, and
+// nothing but ASCII where the character set is not known.
+TEST(CommandLineTest, WordsShownInTheMessagesCharacterSet) {
+  const TextForms utf8(Encoding::Utf8, Language::Japanese);
+  const TextForms shift_jis(Encoding::ShiftJis, Language::Japanese);
+  struct Case {
+    const TextForms* forms;
+    std::string_view bytes;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {&utf8, "\xEF\xBC\x91", "\xEF\xBC\x91"},  // full-width 1, whole
+      {&utf8, "\xEF\xBC", "\\xEF\\xBC"},        // cut short
+      {&utf8,
+       "a\xC2\x85"
+       "b",
+       "a\\xC2\\x85b"},  // a C1 control
+      {&utf8,
+       "\xFF"
+       "1",
+       "\\xFF1"},                                     // no character
+      {&utf8, "\x82\x50", "\\x82P"},                  // Shift_JIS, not UTF-8
+      {&shift_jis, "\x82\x50", "\x82\x50"},           // full-width 1 in Shift_JIS
+      {&shift_jis, "\xEF\xBC\x91", "\xEF\xBC\\x91"},  // a character, then a lead byte alone
+      {nullptr, "\xEF\xBC\x91", "\\xEF\\xBC\\x91"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shownSafely(c.bytes, 40, c.forms), c.shown) << c.shown;
+  EXPECT_EQ(errorText(parse({"\xEF\xBC\x91"}), utf8),
+            "引数 '\xEF\xBC\x91' は使えません (オプションは -- で始まります)");
+}
+
+// The help, word for word and space for space, in each language:
+// tests/data/help_*.txt, in UTF-8.
 TEST(CommandLineTest, HelpIsPinnedInEachLanguage) {
   const TextForms japanese(Encoding::Utf8, Language::Japanese);
   const TextForms english(Encoding::Utf8, Language::English);
-  const std::vector<TextForms> both{japanese, english};
-  EXPECT_EQ(helpText(both), testing::readDataFile("help_both.txt"));
   EXPECT_EQ(helpText(std::span(&japanese, 1)), testing::readDataFile("help_ja.txt"));
   EXPECT_EQ(helpText(std::span(&english, 1)), testing::readDataFile("help_en.txt"));
+}
+
+// The rules are where the platform keeps them, in the help's language.
+TEST(CommandLineTest, HelpPointsToTheRulesOfEachPlatform) {
+  const TextForms japanese(Encoding::Utf8, Language::Japanese);
+  const TextForms english(Encoding::Utf8, Language::English);
+  struct Case {
+    const TextForms* forms;
+    RulesAt at;
+    std::string_view last_line;
+  };
+  const Case cases[] = {
+      {&english, RulesAt::ManualPage, "The rules of the game: man pelsor\n"},
+      {&english, RulesAt::TextFile, "The rules of the game: pelsor.txt\n"},
+      {&japanese, RulesAt::ManualPage, "ゲームのルール: man -L ja pelsor\n"},
+      {&japanese, RulesAt::TextFile, "ゲームのルール: pelsor.ja.txt\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(helpText(std::span(c.forms, 1), c.at).ends_with(c.last_line)) << c.last_line;
+  }
+}
+
+// --help speaks the locale's language where --lang does not say; a locale
+// that names none leaves the game's own.
+TEST(CommandLineTest, TheLanguageOfALocale) {
+  struct Case {
+    std::string_view locale;
+    std::optional<Language> language;
+  };
+  const Case cases[] = {
+      {"ja_JP.UTF-8", Language::Japanese},
+      {"ja_JP.eucJP", Language::Japanese},
+      {"ja", Language::Japanese},
+      {"ja-JP", Language::Japanese},
+      {"en_US.UTF-8", Language::English},
+      {"en_GB", Language::English},
+      {"de_DE.UTF-8", Language::English},
+      {"jam_JM", Language::English},
+      {"C", std::nullopt},
+      {"C.UTF-8", std::nullopt},
+      {"POSIX", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(languageOfLocale(c.locale), c.language) << c.locale;
 }
 
 // The help in one language or in both: every option with its values and

@@ -63,13 +63,15 @@ std::string digitsOf(std::string_view text) {
 }
 
 // A game in English carries the same numbers as in Japanese, in the same
-// order: the two transcripts of every golden game stay parallel.
+// order, where the Japanese game teaches as the English one always does:
+// the two transcripts of every golden game stay parallel.
 TEST(ConsoleGameTest, EnglishAndJapaneseTranscriptsCarryTheSameNumbers) {
   for (const testing::Transcript& t : testing::kTranscripts) {
     const std::string input = testing::readDataFile(std::string(t.name) + ".in");
     const std::vector<std::string> arguments = testing::readArguments(t.name);
     const std::vector<std::string_view> views(arguments.begin(), arguments.end());
-    const GameSettings settings = parseCommandLine(views).command_line.game;
+    GameSettings settings = parseCommandLine(views).command_line.game;
+    settings.teaches = true;
     const Played japanese = play(input, kWhole, Encoding::Utf8, CursorAtEndOfInput::OnNewLine,
                                  settings, Language::Japanese);
     const Played english = play(input, kWhole, Encoding::Utf8, CursorAtEndOfInput::OnNewLine,
@@ -342,19 +344,27 @@ TEST(ConsoleGameTest, TheReviewShowsTenMovesAndCountsTheRest) {
   input += "1\n4\n10\n4\n3\n1\n1\nx\n";
   GameSettings hints;
   hints.hints = true;
+  hints.teaches = true;
   const Played played = play(input, kWhole, Encoding::Utf8, CursorAtEndOfInput::OnNewLine, hints);
   EXPECT_EQ(played.exit_status, kExitFinished);
+  // Each line within 40 columns, broken after the punctuation that ends an
+  // item.
   const std::size_t review = played.output.find(
       "振り返り(損をした手):\n"
-      "先行の1手目は-1(目印のマスを取る)。最善は6で、11点の損です。\n"
-      "後攻の1手目は-1(目印のマスを取る)。最善は10で、11点の損です。\n");
+      "先行の1手目は-1(動かずに1点減らす)。\n"
+      "  最善は6で、11点の損です。\n"
+      "後攻の1手目は-1(動かずに1点減らす)。\n"
+      "  最善は10で、11点の損です。\n");
   ASSERT_NE(review, std::string::npos);
   EXPECT_TRUE(
-      played.output.ends_with("後攻の5手目は-1(目印のマスを取る)。最善は10で、11点の損です。\n"
-                              "ほかにも損をした手が25手あります。\n\npress any key"));
-  // Before each move, the hint under the board, and the prompt on the next
-  // line.
-  EXPECT_NE(played.output.find("  2  3  4  6\nヒント: 6:+5、2:-1、1:-5、-1(目印のマスを取る):-6\n先行(横):"),
+      played.output.ends_with("後攻の5手目は-1(動かずに1点減らす)。\n"
+                              "  最善は10で、11点の損です。\n"
+                              "ほかにも損をした手が25手あります。\n\n"
+                              "文字を入力して Enter を押すと終了します:"));
+  // Before each move, the hint a blank line under the board, and the prompt
+  // on the next line.
+  EXPECT_NE(played.output.find("  2  3  4  6\n\nヒント: 6:+5、2:-1、1:-5、\n"
+                               "  -1(動かずに1点減らす):-6\n先行(横):"),
             std::string::npos);
 }
 

@@ -117,7 +117,10 @@ TEST(ManualPageTest, ScreenTextsAreTheGamesOwn) {
     // The welcome's first line; the rules after it are summed up.
     english = english.substr(0, english.find('!') + 1);
     EXPECT_NE(english_page.find(english), std::string::npos) << english;
-    const std::string japanese = wordsOf(text->utf8());
+    // Japanese breaks its lines between words with no space.
+    std::string unbroken(text->utf8());
+    std::erase(unbroken, '\n');
+    const std::string japanese = wordsOf(unbroken);
     if (japanese.empty()) continue;
     EXPECT_NE(english_page.find(japanese), std::string::npos) << japanese;
     EXPECT_NE(japanese_page.find(japanese), std::string::npos) << japanese;

@@ -47,7 +47,8 @@ inline constexpr Transcript kTranscripts[] = {
     {"computer_first", 0, "the computer (perfect) first, a refusal of the person's"},
     {"computer_second", 0, "the computer (random) second, answering an ordinal question"},
     {"hint", 0, "hints, ordinal questions (a 0 among empty cells too), the review"},
-    {"computer_first_tapped", 0, "the computer (perfect) first; every answer a cell of the line, -1 too"},
+    {"computer_first_tapped", 0,
+     "the computer (perfect) first; every answer a cell of the line, -1 too"},
     {"en_refusals", 0, "in English: refusals, ordinal questions, one out of range"},
     {"en_draw", 0, "in English: a draw"},
     {"en_computer_first", 0, "in English: the computer first"},
@@ -55,6 +56,9 @@ inline constexpr Transcript kTranscripts[] = {
     {"en_hint", 0, "in English: hints and the review"},
     {"two_hints", 0, "hints for two people: a non-number, 0 and -1 taken, both players reviewed"},
     {"en_two_hints", 0, "in English: hints for two people, 0 and -1 named, lines broken at 40"},
+    {"ja_computer_refusals", 0,
+     "in Japanese with options, as it teaches: non-numbers (a full-width digit too), each "
+     "refusal's reason, an empty cell asked for, the final board and you winning"},
 };
 
 }  // namespace pelsor::testing

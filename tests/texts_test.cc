@@ -92,9 +92,9 @@ std::size_t slots(std::string_view text, std::string_view slot = "%d") {
   return count;
 }
 
-bool mayBeEmpty(const Text& text) {
-  for (const Text* optional : texts::kMayBeEmpty) {
-    if (optional->index == text.index) return true;
+bool onlyInTheFixedDialogue(const Text& text) {
+  for (const Text* fixed : texts::kFixedDialogueOnly) {
+    if (fixed->index == text.index) return true;
   }
   return false;
 }
@@ -106,10 +106,10 @@ TEST(TextsTest, EveryLanguageGivesEveryTextWithTheSameNumbers) {
   for (const Text* text : texts::kAll) {
     const std::string_view japanese = text->utf8();
     const std::string_view english = text->english();
-    if (!mayBeEmpty(*text)) {
-      EXPECT_FALSE(japanese.empty()) << text->index;
-      EXPECT_FALSE(english.empty()) << text->index << ": " << japanese;
-    }
+    EXPECT_FALSE(japanese.empty()) << text->index;
+    // English has no fixed dialogue: its game always teaches.
+    EXPECT_EQ(english.empty(), onlyInTheFixedDialogue(*text)) << text->index << ": " << japanese;
+    if (english.empty()) continue;
     EXPECT_EQ(slots(english), slots(japanese)) << english;
     EXPECT_EQ(slots(english, "%s"), slots(japanese, "%s")) << english;
     std::string digits_apart_from_slots(english);

@@ -23,12 +23,13 @@ static_assert(kMaxBoardText >= kBoardSize * (kBoardSize * kWidestCell + texts::k
 // is one four-byte store; the byte lands where the next cell or the row end
 // is written next.
 using CellText = std::array<char, kCellWidth + 1>;
-constexpr auto kCellTexts = [] {
-  std::array<CellText, kHighestNumber - MarkerCell + 1> cells{};
+using CellTexts = std::array<CellText, kHighestNumber - MarkerCell + 1>;
+constexpr CellTexts cellTexts(std::string_view empty_cell) {
+  CellTexts cells{};
   for (std::int32_t code = MarkerCell; code <= kHighestNumber; ++code) {
     CellText& cell = cells[static_cast<std::size_t>(code - MarkerCell)];
     const std::string_view fixed = code == MarkerCell  ? texts::kMarkerCell
-                                   : code == EmptyCell ? texts::kEmptyCell
+                                   : code == EmptyCell ? empty_cell
                                                        : std::string_view();
     if (!fixed.empty()) {
       for (std::size_t i = 0; i < kCellWidth; ++i) cell[i] = fixed[i];
@@ -39,7 +40,9 @@ constexpr auto kCellTexts = [] {
     }
   }
   return cells;
-}();
+}
+constexpr CellTexts kCellTexts = cellTexts(texts::kEmptyCell);
+constexpr CellTexts kDottedCellTexts = cellTexts(texts::kDottedEmptyCell);
 
 // Kept out of line where the compiler can be told so: inlined, the rare path
 // doubles the cost of every common cell.
@@ -66,28 +69,31 @@ PELSOR_OUT_OF_LINE char* drawUnusualCell(char* next, std::int32_t code) {
 
 // Writes the cell at `next` and returns the end of what it wrote.
 // REQUIRES: a cell or a row end is written at the end next.
-char* drawCell(char* next, std::int32_t code) {
+char* drawCell(char* next, std::int32_t code, const CellTexts& cell_texts) {
   const std::uint32_t index =
       static_cast<std::uint32_t>(code) - static_cast<std::uint32_t>(MarkerCell);
-  if (index >= kCellTexts.size()) [[unlikely]]
+  if (index >= cell_texts.size()) [[unlikely]]
     return drawUnusualCell(next, code);
-  std::memcpy(next, kCellTexts[index].data(), sizeof(CellText));
+  std::memcpy(next, cell_texts[index].data(), sizeof(CellText));
   return next + kCellWidth;
 }
 
 }  // namespace
 
-char* drawBoard(char* at, const Board& board) {
+char* drawBoard(char* at, const Board& board, EmptyCells empty_cells) {
+  const CellTexts& cell_texts = empty_cells == EmptyCells::Dotted ? kDottedCellTexts : kCellTexts;
   for (int row = 0; row < kBoardSize; ++row) {
-    for (int column = 0; column < kBoardSize; ++column) at = drawCell(at, board.cell(row, column));
+    for (int column = 0; column < kBoardSize; ++column) {
+      at = drawCell(at, board.cell(row, column), cell_texts);
+    }
     at = std::copy(texts::kRowEnd.begin(), texts::kRowEnd.end(), at);
   }
   return at;
 }
 
-std::string renderBoard(const Board& board) {
+std::string renderBoard(const Board& board, EmptyCells empty_cells) {
   std::string text(kMaxBoardText, '\0');
-  text.resize(static_cast<std::size_t>(drawBoard(text.data(), board) - text.data()));
+  text.resize(static_cast<std::size_t>(drawBoard(text.data(), board, empty_cells) - text.data()));
   return text;
 }
 

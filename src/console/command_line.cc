@@ -55,8 +55,6 @@ const Option& optionOf(OptionId id) {
   return kOptions[0];
 }
 
-std::string quoted(std::string_view argument) { return "'" + shownSafely(argument) + "'"; }
-
 // The entry of `entries` named `name`.
 template <typename Entries>
 auto entryNamed(const Entries& entries, std::string_view name)
@@ -82,25 +80,37 @@ std::string listedWithOr(std::span<const std::string_view> values, const TextFor
   return listed;
 }
 
-std::string shownSafely(std::string_view bytes, std::size_t most) {
+std::string shownSafely(std::string_view bytes, std::size_t most, const TextForms* forms) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   std::size_t at = 0;
-  for (; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    const bool printable = byte >= 0x20 && byte < 0x7F && byte != '\\';
-    if (shown.size() + (printable ? 1 : 4) > most) break;
-    if (printable) {
-      shown += static_cast<char>(byte);
+  while (at < bytes.size()) {
+    const std::string_view rest = bytes.substr(at);
+    const auto byte = static_cast<unsigned char>(rest[0]);
+    const bool ascii = byte >= 0x20 && byte < 0x7F && byte != '\\';
+    const std::size_t character = forms ? forms->shownCharacter(rest) : ascii ? 1 : 0;
+    if (shown.size() + (character > 0 ? character : 4) > most) break;
+    if (character > 0) {
+      shown += rest.substr(0, character);
+      at += character;
     } else {
       shown += "\\x";
       shown += kHex[byte >> 4];
       shown += kHex[byte & 0xF];
+      ++at;
     }
   }
   if (at < bytes.size()) shown += "...";
   return shown;
 }
+
+namespace {
+
+std::string quoted(std::string_view word, const TextForms& texts) {
+  return "'" + shownSafely(word, kShownWord, &texts) + "'";
+}
+
+}  // namespace
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) {
   ParsedCommandLine parsed;
@@ -117,8 +127,16 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   };
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string_view argument = arguments[at];
-    if (!argument.starts_with("--") || argument == "--") {
-      return fail(texts::kMessageUnexpectedArgument, {quoted(argument)});
+    // "-" and "--" are plain words to a GNU program (standard input, the
+    // end of the options); here they are simply not wanted.
+    if (argument == "-" || argument == "--") {
+      return fail(texts::kMessageUnexpectedArgument, {std::string(argument)});
+    }
+    if (argument.starts_with("-") && !argument.starts_with("--")) {
+      return fail(texts::kMessageUnknownShortOption, {std::string(argument)});
+    }
+    if (!argument.starts_with("--")) {
+      return fail(texts::kMessageNotAnOption, {std::string(argument)});
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
@@ -126,21 +144,25 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
     for (const Option& known : kOptions) {
       if (known.name == name) option = &known;
     }
-    if (option == nullptr) return fail(texts::kMessageUnknownOption, {quoted(name)});
+    if (option == nullptr) return fail(texts::kMessageUnknownOption, {std::string(name)});
 
     const bool takes_value = !option->values.empty();
     std::string_view value;
     if (equals != std::string_view::npos) {
-      if (!takes_value) return fail(texts::kMessageTakesNoValue, {quoted(name)});
+      if (!takes_value) return fail(texts::kMessageTakesNoValue, {std::string(name)});
       value = argument.substr(equals + 1);
+      if (value.empty()) {
+        return fail(texts::kMessageNeedsValue, {std::string(name)}, option->values);
+      }
     } else if (takes_value) {
       if (at + 1 == arguments.size()) {
-        return fail(texts::kMessageNeedsValue, {quoted(name)}, option->values);
+        return fail(texts::kMessageNeedsValue, {std::string(name)}, option->values);
       }
       value = arguments[++at];
     }
     const auto unknown_value = [&] {
-      return fail(texts::kMessageInvalidValue, {quoted(name), quoted(value)}, option->values);
+      return fail(texts::kMessageInvalidValue, {std::string(name), std::string(value)},
+                  option->values);
     };
 
     switch (option->id) {
@@ -181,13 +203,32 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
   }
   if (solve && game_option != nullptr) {
     return fail(texts::kMessageSolvePlaysNoGame,
-                {quoted(optionOf(OptionId::Solve).name), quoted(game_option->name)});
+                {std::string(optionOf(OptionId::Solve).name), std::string(game_option->name)});
   }
+  // Any option of a game makes it teach; so does a language without the
+  // Japanese game's fixed dialogue, which the game sees for itself.
+  command_line.game.teaches = game_option != nullptr;
   command_line.mode = help      ? Mode::Help
                       : version ? Mode::Version
                       : solve   ? Mode::Solve
                                 : Mode::Play;
   return parsed;
+}
+
+std::optional<Language> languageOfLocale(std::string_view locale) {
+  // "C", "POSIX" and no locale at all name no language.
+  if (locale.empty() || locale == "C" || locale.starts_with("C.") || locale == "POSIX") {
+    return std::nullopt;
+  }
+  for (const LanguageEntry& entry : kLanguages) {
+    if (locale.starts_with(entry.name) &&
+        (locale.size() == entry.name.size() ||
+         std::string_view("_-.@").find(locale[entry.name.size()]) != std::string_view::npos)) {
+      return entry.language;
+    }
+  }
+  // A language the game does not speak: English is the likelier read.
+  return Language::English;
 }
 
 Language messageLanguage(std::span<const std::string_view> arguments) {
@@ -209,7 +250,9 @@ Language messageLanguage(std::span<const std::string_view> arguments) {
 
 std::string errorText(const ParsedCommandLine& parsed, const TextForms& texts) {
   if (parsed.ok()) return {};
-  std::vector<std::string_view> words(parsed.error.words.begin(), parsed.error.words.end());
+  std::vector<std::string> quoted_words;
+  for (const std::string& word : parsed.error.words) quoted_words.push_back(quoted(word, texts));
+  std::vector<std::string_view> words(quoted_words.begin(), quoted_words.end());
   const std::string values = listedWithOr(parsed.error.values, texts);
   if (!parsed.error.values.empty()) words.push_back(values);
   return withWords(texts[*parsed.error.message], words);
@@ -225,7 +268,7 @@ std::string messageLine(const TextForms& texts, const Text& message,
   return "pelsor: " + withWords(texts[message], listed) + "\n";
 }
 
-std::string helpText(std::span<const TextForms> languages) {
+std::string helpText(std::span<const TextForms> languages, RulesAt rules_at) {
   // Descriptions start in this column; an option longer than the room
   // before it stands on a line of its own.
   static constexpr std::size_t kColumn = 27;
@@ -280,7 +323,10 @@ std::string helpText(std::span<const TextForms> languages) {
     }
   }
   help += '\n';
-  for (const TextForms& forms : languages) help += forms[texts::kHelpRules];
+  for (const TextForms& forms : languages) {
+    const std::string_view place[] = {forms[rulesPlace(rules_at)]};
+    help += withWords(forms[texts::kHelpRules], place);
+  }
   return help;
 }
 

@@ -37,9 +37,9 @@ struct CommandLine {
 };
 
 // What is wrong with a command line, to be said in the user's language:
-// a message with "%s" slots, filled with the arguments it names (shown
-// safely and quoted), then, where it has one more slot, the values the
-// option takes.
+// a message with "%s" slots, filled with the arguments it names (as typed;
+// shown safely and quoted in the message), then, where it has one more
+// slot, the values the option takes.
 struct CommandLineError {
   const Text* message = nullptr;
   std::vector<std::string> words;
@@ -104,16 +104,26 @@ std::string messageLine(const TextForms& texts, const Text& message,
 
 // What --help shows, in each language of `languages` (the texts of each in
 // the form the output shows), line by line: every option with its values,
-// its default and what it is for.
-std::string helpText(std::span<const TextForms> languages);
+// its default and what it is for, and where the rules are.
+std::string helpText(std::span<const TextForms> languages, RulesAt rules_at = RulesAt::ManualPage);
+
+// The language of a locale's name (as LC_MESSAGES or LANG give it, or a
+// Windows locale name such as "ja-JP"), where it names one: any language
+// the game does not speak reads English.
+std::optional<Language> languageOfLocale(std::string_view locale);
 
 // "pelsor VERSION\n".
 std::string versionText();
 
-// An argument or an input token as a message shows it: printable ASCII as
-// it is, every other byte as \xNN, in at most `most` characters, "..."
-// standing for the rest, so that a message keeps within 80 columns.
-std::string shownSafely(std::string_view bytes, std::size_t most = 16);
+// An argument or an input token as a message shows it: each character that
+// `forms`' character set shows (printable ASCII alone without `forms`) as
+// it is, every other byte as \xNN, in at most `most` bytes, "..." standing
+// for the rest, so that a message keeps within 80 columns.
+std::string shownSafely(std::string_view bytes, std::size_t most = 16,
+                        const TextForms* forms = nullptr);
+
+// How much of an argument a message shows.
+inline constexpr std::size_t kShownWord = 16;
 
 // "a, b or c" (in English), for the values an option takes.
 std::string listedWithOr(std::span<const std::string_view> values, const TextForms& texts);

@@ -27,6 +27,13 @@ int exitStatus(RunOutcome outcome) {
 
 RunOutcome ConsoleGame::run() {
   write(texts::kWelcome);
+  if (teaches_) {
+    // 0 and -1 are named as typed.
+    FormatPattern rules(text(texts::kRules));
+    writeFormatted(rules, {EmptyCell, MarkerCell, 1});
+    const std::string_view place[] = {text(rulesPlace(rules_at_))};
+    output_.write(withWords(text(texts::kRulesAt), place));
+  }
   if (settings_.computer) {
     write(*settings_.computer == Player::First ? texts::kComputerPlaysFirst
                                                : texts::kComputerPlaysSecond);
@@ -47,14 +54,15 @@ RunOutcome ConsoleGame::run() {
   }
 
   if (settings_.hints) writeReview();
-  write(texts::kClosing);
+  const Text& closing_text = teaches_ ? texts::kQuitPrompt : texts::kClosing;
+  write(closing_text);
   if (events_) {
     output_.flush();
     events_->closingWait();
   }
   // Any answer ends the wait, a number or not, and so does the end of input.
   const ReadStatus closing = readNumber(input_).status;
-  endOpenLine(closing, text(texts::kClosing).ends_with('\n'));
+  endOpenLine(closing, text(closing_text).ends_with('\n'));
   if (events_ && closing != ReadStatus::EndOfInput) events_->answered(Question::Closing, 0, false);
   return stop(RunOutcome::Finished);
 }
@@ -86,13 +94,14 @@ ReadResult ConsoleGame::ask(Question question, FormatPattern& prompt,
       events_->answered(question, answer.value, false);
     }
     if (answer.status != ReadStatus::NotANumber) return answer;
-    write(texts::kNotANumber);
+    if (teaches_) write(texts::kNotANumber);
   }
 }
 
 bool ConsoleGame::playTurn(GameState& game) {
   const bool first_moves = game.mover() == Player::First;
-  output_.writeWith(kMaxBoardText, [&](char* at) { return drawBoard(at, game.board()); });
+  output_.writeWith(kMaxBoardText,
+                    [&](char* at) { return drawBoard(at, game.board(), emptyCells()); });
   Seat& seat = seatOf(game.mover());
   const bool hinted = settings_.hints && seat.isPerson();
   Solution before;
@@ -116,22 +125,36 @@ bool ConsoleGame::playTurn(GameState& game) {
   int taken = -1;
   int taken_ordinal = 0;  // where the number stands more than once
   if (matches.empty()) {
-    write(texts::kNoMatch);
+    writeNoMatch(game.mover(), number.value);
     if (events_) events_->refused(Refusal::NoMatch);
   } else if (matches.size() == 1) {
     taken = matches[0];
   } else {
-    FormatPattern question(
-        text(first_moves ? texts::kFirstOrdinalQuestion : texts::kSecondOrdinalQuestion));
     if (events_) events_->askedOrdinal(number.value, matches);
-    const ReadResult ordinal =
-        ask(Question::Ordinal, question, {number.value}, seat.pickOrdinal(matches));
+    // There is no 0 on the board to count: the question names empty cells.
+    const bool empty_cells = teaches_ && number.value == EmptyCell;
+    const std::optional<std::int32_t> pick = seat.pickOrdinal(matches);
+    ReadResult ordinal;
+    if (empty_cells) {
+      FormatPattern question(
+          text(first_moves ? texts::kFirstEmptyCellQuestion : texts::kSecondEmptyCellQuestion));
+      ordinal = ask(Question::Ordinal, question, {}, pick);
+    } else {
+      FormatPattern question(
+          text(first_moves ? texts::kFirstOrdinalQuestion : texts::kSecondOrdinalQuestion));
+      ordinal = ask(Question::Ordinal, question, {number.value}, pick);
+    }
     if (ordinal.status != ReadStatus::Number) return false;
     if (ordinal.value >= 1 && ordinal.value <= matches.size()) {
       taken = matches[ordinal.value - 1];
       taken_ordinal = ordinal.value;
     } else {
-      write(texts::kOrdinalOutOfRange);
+      if (teaches_) {
+        FormatPattern range(text(texts::kPlaceOutOfRange));
+        writeFormatted(range, {1, static_cast<std::int64_t>(matches.size())});
+      } else {
+        write(texts::kOrdinalOutOfRange);
+      }
       if (events_) events_->refused(Refusal::OrdinalOutOfRange);
     }
   }
@@ -154,18 +177,59 @@ bool ConsoleGame::playTurn(GameState& game) {
   }
 
   const bool over = game.endTurn();
-  if (over) {
-    // Why it ended: the player now to move has nothing left to take.
-    write(game.mover() == Player::First ? texts::kFirstHasNoNumberLeft
-                                        : texts::kSecondHasNoNumberLeft);
-    writeResult(game.result());
+  if (over && teaches_) {
+    writeEnd(game);
+  } else {
+    if (over) writeResult(game.result());
+    writeScores(game);
   }
-  writeScores(game);
   if (events_) {
     events_->scored(game);
     if (over) events_->ended(game.result());
   }
   return true;
+}
+
+void ConsoleGame::writeNoMatch(Player mover, std::int32_t number) {
+  if (!teaches_) {
+    write(texts::kNoMatch);
+    return;
+  }
+  const bool first = mover == Player::First;
+  // Only 0 and numbers can be missing: -1 always names the marker's cell.
+  if (number == EmptyCell) {
+    write(first ? texts::kFirstNoEmptyCell : texts::kSecondNoEmptyCell);
+  } else {
+    write(first ? texts::kFirstNotInLine : texts::kSecondNotInLine);
+  }
+}
+
+void ConsoleGame::writeEnd(const GameState& game) {
+  // The board as it ended, so that why it ended can be seen on it.
+  output_.write(texts::kLineEnd);
+  output_.writeWith(kMaxBoardText,
+                    [&](char* at) { return drawBoard(at, game.board(), emptyCells()); });
+  // Why: the player now to move has nothing left to take.
+  write(game.mover() == Player::First ? texts::kFirstHasNoNumberLeft
+                                      : texts::kSecondHasNoNumberLeft);
+  writeScores(game);
+  const GameResult result = game.result();
+  if (result.outcome == Outcome::Draw) {
+    write(texts::kItsADraw);
+    return;
+  }
+  const Player winner = result.outcome == Outcome::FirstWins ? Player::First : Player::Second;
+  if (settings_.computer) {
+    if (*settings_.computer == winner) {
+      writeCounted(texts::kComputerWinsBy, texts::kComputerWinsByOne, result.difference);
+    } else {
+      writeCounted(texts::kYouWinBy, texts::kYouWinByOne, result.difference);
+    }
+  } else if (winner == Player::First) {
+    writeCounted(texts::kFirstWinsBy, texts::kFirstWinsByOne, result.difference);
+  } else {
+    writeCounted(texts::kSecondWinsBy, texts::kSecondWinsByOne, result.difference);
+  }
 }
 
 void ConsoleGame::writeScores(const GameState& game) {
@@ -189,62 +253,51 @@ std::string ConsoleGame::whichMove(std::int32_t number, int ordinal) const {
     return ordinal == 0 ? std::string(text(texts::kEmptyCellMove))
                         : formatText(text(texts::kEmptyCellMoveAtPlace), {ordinal});
   }
-  if (number == MarkerCell) return std::string(text(texts::kStayMove));
+  if (number == MarkerCell) return formatText(text(texts::kStayMove), {1});
   return ordinal == 0 ? std::string() : formatText(text(texts::kPlace), {ordinal});
 }
-
-namespace {
-
-// Where an item may break: at its leading space, after any punctuation
-// that leads it (which then ends the line before); npos where it may not.
-std::size_t breakOf(std::string_view item) {
-  const std::size_t space = item.find(' ');
-  return space != std::string_view::npos && item.find_first_not_of(",;") == space
-             ? space
-             : std::string_view::npos;
-}
-
-// How much of an item stays on the line before it when it breaks there.
-std::size_t leadOf(std::string_view item) {
-  const std::size_t space = breakOf(item);
-  return space == std::string_view::npos ? 0 : space;
-}
-
-}  // namespace
 
 void ConsoleGame::writeItems(std::span<const std::string> items) {
   // Continuation lines stand out from the line they continue.
   static constexpr std::string_view kIndent = "  ";
   const std::size_t width = lineWidth(texts_.language());
   std::size_t column = 0;
-  for (std::size_t at = 0; at < items.size(); ++at) {
-    std::string_view item = items[at];
-    const std::string_view shown = item.substr(0, item.find('\n'));
-    // The next item's punctuation may yet end this line.
-    const std::size_t next_lead = at + 1 < items.size() ? leadOf(items[at + 1]) : 0;
-    const std::size_t space = breakOf(item);
-    if (width > 0 && column + shown.size() + next_lead > width && space != std::string_view::npos) {
-      output_.write(item.substr(0, space));
+  std::size_t gap = 0;  // spaces owed before the next item, on the same line
+  for (std::string_view item : items) {
+    const std::size_t start = std::min(item.find_first_not_of(' '), item.size());
+    const std::size_t end = item.find_last_not_of(' ') + 1;
+    const std::string_view core =
+        start < end ? item.substr(start, end - start) : std::string_view();
+    gap += start;
+    const std::string_view shown = core.substr(0, core.find('\n'));
+    if (width > 0 && column > kIndent.size() && column + gap + texts_.columns(shown) > width) {
       output_.write(texts::kLineEnd);
       output_.write(kIndent);
       column = kIndent.size();
-      item.remove_prefix(item.find_first_not_of(' ', space));
+      gap = 0;
     }
-    output_.write(item);
-    const std::size_t line_end = item.rfind('\n');
-    column = line_end == std::string_view::npos ? column + item.size() : item.size() - line_end - 1;
+    output_.write(std::string(gap, ' '));
+    output_.write(core);
+    const std::size_t line_end = core.rfind('\n');
+    column = line_end == std::string_view::npos ? column + gap + texts_.columns(core)
+                                                : texts_.columns(core.substr(line_end + 1));
+    gap = start < end ? item.size() - end : 0;
   }
+  output_.write(std::string(gap, ' '));
 }
 
 void ConsoleGame::writeHint(const GameState& game, const Solution& solution) {
+  // Set apart from the board above.
+  output_.write(texts::kLineEnd);
   if (!hint_explained_) {
     write(texts::kHintExplained);
     hint_explained_ = true;
   }
-  std::vector<std::string> items{std::string(text(texts::kHint))};
+  std::vector<std::string> items{std::string(text(texts::kHint)) + " "};
   for (const MoveMargin& move : solution) {
-    std::string item(items.size() == 1 ? std::string_view(" ") : text(texts::kHintSeparator));
-    item += formatText("%d", {move.number});
+    // Each item ends with the separator, so that no line starts with it.
+    if (items.size() > 1) items.back() += text(texts::kHintSeparator);
+    std::string item = formatText("%d", {move.number});
     item += whichMove(move.number, ordinalOf(game, move.number, move.index));
     item += formatText(text(move.margin > 0 ? texts::kHintGain : texts::kHintLoss), {move.margin});
     items.push_back(std::move(item));
@@ -282,11 +335,14 @@ void ConsoleGame::writeReview() {
     const Text& whose = settings_.computer             ? texts::kReviewYourMove
                         : loss.player == Player::First ? texts::kReviewFirstMove
                                                        : texts::kReviewSecondMove;
+    // Each item ends with its punctuation, so that no line starts with it.
     const std::string items[] = {
         formatText(text(whose), {loss.move}),
         formatText(text(texts::kReviewPlayed), {loss.taken}) +
-            whichMove(loss.taken, loss.taken_ordinal),
-        formatText(text(texts::kReviewBest), {loss.best}) + whichMove(loss.best, loss.best_ordinal),
+            whichMove(loss.taken, loss.taken_ordinal) +
+            std::string(text(texts::kReviewAfterPlayed)),
+        formatText(text(texts::kReviewBest), {loss.best}) +
+            whichMove(loss.best, loss.best_ordinal) + std::string(text(texts::kReviewAfterBest)),
         formatText(texts_.forCount(texts::kReviewLost, texts::kReviewLostOne, loss.points),
                    {loss.points}),
     };

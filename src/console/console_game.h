@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/board_display.h"
 #include "console/byte_stream.h"
 #include "console/format_pattern.h"
 #include "console/game_events.h"
@@ -56,6 +57,12 @@ struct GameSettings {
   // margin it leads to under best play; after the final scores, the
   // person's moves that gave up points.
   bool hints = false;
+  // The game teaches: the rules at the start, a reason for every refusal,
+  // the final board and why the game ended, the result said to the person
+  // who plays. Without it (the Japanese game with no option) the dialogue
+  // stays the fixed one it always was; a language with no fixed dialogue
+  // always teaches.
+  bool teaches = false;
 
   friend bool operator==(const GameSettings&, const GameSettings&) = default;
 };
@@ -70,6 +77,7 @@ class ConsoleGame {
       : texts_(std::move(texts)),
         cursor_at_end_of_input_(cursor_at_end_of_input),
         settings_(settings),
+        teaches_(settings.teaches || !hasFixedDialogue(texts_.language())),
         first_prompt_(text(texts::kFirstPrompt)),
         second_prompt_(text(texts::kSecondPrompt)),
         scores_{{{FormatPattern(scoresText(false, false)), FormatPattern(scoresText(false, true))},
@@ -89,6 +97,9 @@ class ConsoleGame {
   // Tells `events` what happens, as it happens; none by default. `events`
   // must outlive the game.
   void setEvents(GameEvents* events) { events_ = events; }
+
+  // Where the rules the game teaches point to; a manual page by default.
+  void setRulesAt(RulesAt rules_at) { rules_at_ = rules_at; }
 
   // Plays the one game. Everything written has been handed to the output
   // when it returns. An answer that is not a number asks the same question
@@ -131,17 +142,32 @@ class ConsoleGame {
   // and -1 what they do (move to an empty cell, stay and lose a point).
   std::string whichMove(std::int32_t number, int ordinal) const;
   // A line the game puts together (a hint, a review line), from its items.
-  // Where the language's lines have a width and an item would pass it, the
-  // line breaks at that item's leading space, after its punctuation, and
-  // goes on indented: a line breaks between items, never inside one.
+  // Where an item would pass the language's line width, the line breaks
+  // before it and goes on indented: a line breaks between items, never
+  // inside one, so each item ends with its own punctuation (a comma, 、)
+  // and no line starts with one.
+  // An item's spaces at either end are the gap between it and its
+  // neighbours, dropped where the line breaks; the rest must fit a line.
   void writeItems(std::span<const std::string> items);
   void writeReview();
   void writeResult(const GameResult& result);
+  // Where the game teaches, the end: the final board, why the game ended,
+  // the scores, then the result.
+  void writeEnd(const GameState& game);
+  // Where the game teaches, a refusal says why: `number` named no cell of
+  // the mover's line.
+  void writeNoMatch(Player mover, std::int32_t number);
   void writeScores(const GameState& game);
   std::string scoresText(bool first_is_one, bool second_is_one) const {
+    if (teaches_) {
+      return std::string(text(first_is_one ? texts::kFirstScoreLineOne : texts::kFirstScoreLine)) +
+             std::string(
+                 text(second_is_one ? texts::kSecondScoreLineOne : texts::kSecondScoreLine));
+    }
     return std::string(text(first_is_one ? texts::kFirstScoreOne : texts::kFirstScore)) +
            std::string(text(second_is_one ? texts::kSecondScoreOne : texts::kSecondScore));
   }
+  EmptyCells emptyCells() const { return teaches_ ? EmptyCells::Dotted : EmptyCells::Blank; }
   // A text with one number that counts something: its One form for one.
   void writeCounted(const Text& many, const Text& one, std::int64_t count);
   void write(const Text& text) { output_.write(texts_[text]); }
@@ -176,6 +202,8 @@ class ConsoleGame {
   TextForms texts_;
   CursorAtEndOfInput cursor_at_end_of_input_;
   GameSettings settings_;
+  bool teaches_;
+  RulesAt rules_at_ = RulesAt::ManualPage;
   std::function<void()> computer_pause_;
   GameEvents* events_ = nullptr;
   // Written every turn.

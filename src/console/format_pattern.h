@@ -31,7 +31,7 @@ inline constexpr std::string_view kNumberSlot = "%d";
 // copy a few bytes costs more than the rest of the turn.
 class FormatPattern {
  public:
-  static constexpr std::size_t kMaxSlots = 2;
+  static constexpr std::size_t kMaxSlots = 3;
 
   // REQUIRES: at most kMaxSlots "%d" in the pattern.
   explicit FormatPattern(std::string_view pattern);

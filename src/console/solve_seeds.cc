@@ -93,7 +93,7 @@ SolveOutcome solveSeeds(ByteSource& input, ByteSink& output, ByteSink& errors,
     if (!token.found || out.failed()) break;
     if (!token.number) {
       out.flush();
-      const std::string word = "'" + shownSafely(token.shown, kShownToken) + "'";
+      const std::string word = "'" + shownSafely(token.shown, kShownToken, &messages) + "'";
       errors.write(messageLine(messages, texts::kMessageNotASeed, {word}));
       skipped = true;
       continue;

@@ -80,6 +80,13 @@ std::size_t lineWidth(Language language) {
   return 0;
 }
 
+bool hasFixedDialogue(Language language) {
+  for (const LanguageEntry& entry : kLanguages) {
+    if (entry.language == language) return entry.fixed_dialogue;
+  }
+  return false;
+}
+
 std::optional<Language> languageNamed(std::string_view name) {
   for (const LanguageEntry& entry : kLanguages) {
     if (entry.name == name) return entry.language;
@@ -110,7 +117,84 @@ std::string_view Text::in(Language language, Encoding encoding) const {
   return {};
 }
 
-TextForms::TextForms(Encoding encoding, Language language) : language_(language) {
+const Text& rulesPlace(RulesAt at) {
+  switch (at) {
+    case RulesAt::ManualPage:
+      return texts::kRulesInManual;
+    case RulesAt::TextFile:
+      return texts::kRulesInTextFile;
+    case RulesAt::Page:
+      return texts::kRulesOnPage;
+  }
+  return texts::kRulesInManual;
+}
+
+namespace {
+
+// The length of the UTF-8 character that `lead` starts, or 0 where it
+// starts none.
+std::size_t utf8Length(unsigned char lead) {
+  return lead < 0x80   ? 1
+         : lead < 0xC2 ? 0
+         : lead < 0xE0 ? 2
+         : lead < 0xF0 ? 3
+         : lead < 0xF5 ? 4
+                       : 0;
+}
+
+// A character of Shift_JIS (CP932) at the start of `bytes`: its length, or
+// 0 where none starts there.
+std::size_t shiftJisLength(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF)) return 1;
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || bytes.size() < 2) {
+    return 0;
+  }
+  const auto trail = static_cast<unsigned char>(bytes[1]);
+  return trail >= 0x40 && trail <= 0xFC && trail != 0x7F ? 2 : 0;
+}
+
+}  // namespace
+
+std::size_t TextForms::columns(std::string_view piece) const {
+  // Shift_JIS and the other double-byte sets a converted form can be in
+  // draw a character as wide as its bytes are many.
+  if (encoding_ != Encoding::Utf8) return piece.size();
+  std::size_t columns = 0;
+  for (std::size_t at = 0; at < piece.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(piece[at]);
+    if (byte < 0x80 || (byte >= 0xC0 && byte < 0xE0)) {
+      ++columns;
+    } else if (byte >= 0xE0) {
+      // Half-width katakana, U+FF61 to U+FF9F, are the narrow ones among
+      // three-byte characters that these texts may hold.
+      const std::string_view rest = piece.substr(at);
+      const bool half_width =
+          rest.size() >= 3 && byte == 0xEF &&
+          ((rest[1] == '\xBD' && static_cast<unsigned char>(rest[2]) >= 0xA1) || rest[1] == '\xBE');
+      columns += half_width ? 1 : 2;
+    }
+  }
+  return columns;
+}
+
+std::size_t TextForms::shownCharacter(std::string_view bytes) const {
+  if (bytes.empty()) return 0;
+  const auto byte = static_cast<unsigned char>(bytes[0]);
+  if (byte < 0x80) return byte < 0x20 || byte == 0x7F || byte == '\\' ? 0 : 1;
+  if (encoding_ == Encoding::ShiftJis) return shiftJisLength(bytes);
+  if (encoding_ != Encoding::Utf8) return 0;
+  const std::size_t length = utf8Length(byte);
+  if (length == 0 || length > bytes.size()) return 0;
+  for (std::size_t at = 1; at < length; ++at) {
+    if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80) return 0;
+  }
+  // C1 controls are not shown.
+  return byte == 0xC2 && static_cast<unsigned char>(bytes[1]) < 0xA0 ? 0 : length;
+}
+
+TextForms::TextForms(Encoding encoding, Language language)
+    : language_(language), encoding_(encoding) {
   for (const Text* text : texts::kAll) forms_[text->index] = text->in(language, encoding);
 }
 

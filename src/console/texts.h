@@ -29,19 +29,23 @@ struct LanguageEntry {
   // The widest line the game writes in this language, in columns: the
   // page's terminal is 40 wide. The catalogue's texts are broken to fit,
   // and the game breaks the lines it puts together (hints, the review) at
-  // a space between two items. 0 where the language is not broken at
-  // spaces (the Japanese keeps its lines as they are).
+  // a space between two items (in Japanese, after the punctuation that
+  // leads an item), counting a wide character as two columns.
   std::size_t line_width;
+  // Whether its game for two with no option keeps a fixed dialogue, as
+  // the Japanese one does; a language without one always teaches.
+  bool fixed_dialogue;
 };
 
 // Every language, the default first.
 inline constexpr std::array<LanguageEntry, 2> kLanguages{{
-    {Language::Japanese, "ja", 0},
-    {Language::English, "en", 40},
+    {Language::Japanese, "ja", 40, true},
+    {Language::English, "en", 40, false},
 }};
 
 std::string_view languageName(Language language);
 std::size_t lineWidth(Language language);
+bool hasFixedDialogue(Language language);
 std::optional<Language> languageNamed(std::string_view name);
 
 // `text` with each "%s" (texts::kWordSlot) filled in, in order, with the
@@ -66,6 +70,9 @@ namespace texts {
 // Board cells: every cell is three characters wide, numbers right-aligned.
 // The board is the same in every language.
 inline constexpr std::string_view kEmptyCell = "   ";
+// Where the game teaches, an empty cell shows, so that a row of them still
+// reads as a row.
+inline constexpr std::string_view kDottedEmptyCell = "  .";
 inline constexpr std::string_view kMarkerCell = "  +";
 inline constexpr std::string_view kRowEnd = "\n";
 // Ends the line of a question whose answer never came (the input ended).
@@ -140,6 +147,36 @@ inline constexpr Text kMessageSolvePlaysNoGame{64};
 inline constexpr Text kMessageTryHelp{65};
 inline constexpr Text kMessageNotASeed{66};
 inline constexpr Text kMessageCannotWrite{67};
+inline constexpr Text kRules{68};
+inline constexpr Text kRulesAt{69};
+inline constexpr Text kRulesInManual{70};
+inline constexpr Text kRulesInTextFile{71};
+inline constexpr Text kRulesOnPage{72};
+inline constexpr Text kFirstNotInLine{73};
+inline constexpr Text kSecondNotInLine{74};
+inline constexpr Text kFirstNoEmptyCell{75};
+inline constexpr Text kSecondNoEmptyCell{76};
+inline constexpr Text kPlaceOutOfRange{77};
+inline constexpr Text kFirstEmptyCellQuestion{78};
+inline constexpr Text kSecondEmptyCellQuestion{79};
+inline constexpr Text kFirstScoreLine{80};
+inline constexpr Text kFirstScoreLineOne{81};
+inline constexpr Text kSecondScoreLine{82};
+inline constexpr Text kSecondScoreLineOne{83};
+inline constexpr Text kFirstWinsBy{84};
+inline constexpr Text kFirstWinsByOne{85};
+inline constexpr Text kSecondWinsBy{86};
+inline constexpr Text kSecondWinsByOne{87};
+inline constexpr Text kYouWinBy{88};
+inline constexpr Text kYouWinByOne{89};
+inline constexpr Text kComputerWinsBy{90};
+inline constexpr Text kComputerWinsByOne{91};
+inline constexpr Text kItsADraw{92};
+inline constexpr Text kQuitPrompt{93};
+inline constexpr Text kMessageNotAnOption{94};
+inline constexpr Text kMessageUnknownShortOption{95};
+inline constexpr Text kReviewAfterPlayed{96};
+inline constexpr Text kReviewAfterBest{97};
 
 // Every text above, for checks that must cover them all, and for the
 // catalogues, which each give every one of them.
@@ -212,6 +249,36 @@ inline constexpr const Text* kAll[] = {
     &kMessageTryHelp,
     &kMessageNotASeed,
     &kMessageCannotWrite,
+    &kRules,
+    &kRulesAt,
+    &kRulesInManual,
+    &kRulesInTextFile,
+    &kRulesOnPage,
+    &kFirstNotInLine,
+    &kSecondNotInLine,
+    &kFirstNoEmptyCell,
+    &kSecondNoEmptyCell,
+    &kPlaceOutOfRange,
+    &kFirstEmptyCellQuestion,
+    &kSecondEmptyCellQuestion,
+    &kFirstScoreLine,
+    &kFirstScoreLineOne,
+    &kSecondScoreLine,
+    &kSecondScoreLineOne,
+    &kFirstWinsBy,
+    &kFirstWinsByOne,
+    &kSecondWinsBy,
+    &kSecondWinsByOne,
+    &kYouWinBy,
+    &kYouWinByOne,
+    &kComputerWinsBy,
+    &kComputerWinsByOne,
+    &kItsADraw,
+    &kQuitPrompt,
+    &kMessageNotAnOption,
+    &kMessageUnknownShortOption,
+    &kReviewAfterPlayed,
+    &kReviewAfterBest,
 };
 
 // Every entry's index is its place.
@@ -224,20 +291,25 @@ static_assert([] {
 
 inline constexpr std::size_t kCount = std::size(kAll);
 
-// Texts that a language may leave empty, where it says nothing at that
-// point: the Japanese game keeps its own fixed dialogue, and the English
-// adds a line for an answer that is not a number and for why the game
-// ended.
-inline constexpr const Text* kMayBeEmpty[] = {
-    &kNotANumber,
-    &kFirstHasNoNumberLeft,
-    &kSecondHasNoNumberLeft,
+// Texts that only the Japanese game's fixed dialogue says (the game with
+// no option, word for word as it always was): a language without a fixed
+// dialogue leaves them empty, and its game always teaches.
+inline constexpr const Text* kFixedDialogueOnly[] = {
+    &kNoMatch,       &kOrdinalOutOfRange, &kFirstWins,      &kSecondWins,
+    &kDifference,    &kDifferenceOne,     &kDraw,           &kFirstScore,
+    &kFirstScoreOne, &kSecondScore,       &kSecondScoreOne, &kClosing,
 };
 
 // Where a message names an argument or a word of the input ("%s").
 inline constexpr std::string_view kWordSlot = "%s";
 
 }  // namespace texts
+
+// Where the full rules are, for the platform the game runs on.
+enum class RulesAt { ManualPage, TextFile, Page };
+
+// The text that names that place.
+const Text& rulesPlace(RulesAt at);
 
 // Every text of one language in the form that one output shows: the stored
 // Shift_JIS or UTF-8 bytes, or forms converted once, at start-up, for a
@@ -269,11 +341,23 @@ class TextForms {
 
   Language language() const { return language_; }
 
+  // How many columns a piece of these texts takes on the screen: a wide
+  // (East Asian) character two, any other one.
+  std::size_t columns(std::string_view piece) const;
+
+  // The length of the character that `bytes` starts with where it shows as
+  // it is in these texts' character set (printable, whole, not a
+  // backslash, which starts an escape); 0 where it does not. Where the
+  // character set is not known (converted forms), only ASCII shows.
+  std::size_t shownCharacter(std::string_view bytes) const;
+
  private:
   explicit TextForms(Language language) : language_(language) {}
 
   std::array<std::string, texts::kCount> forms_;
   Language language_;
+  // Nothing for forms converted into another character set.
+  std::optional<Encoding> encoding_;
 };
 
 }  // namespace pelsor

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "console/byte_stream.h"
 #include "console/console_game.h"
@@ -44,6 +45,13 @@ class StandardStreams {
   // The texts in the form errors() shows: for the messages on standard
   // error. As messageTexts() unless standard error shows text otherwise.
   virtual TextForms errorTexts(Language language) const { return messageTexts(language); }
+
+  // The language of the user's locale, where it names one: --help speaks
+  // it when --lang does not say.
+  virtual std::optional<Language> localeLanguage() const { return std::nullopt; }
+
+  // Where the full rules are for a player here.
+  virtual RulesAt rulesAt() const { return RulesAt::ManualPage; }
 
   // Where the cursor stands on the screen when input() ends at a question.
   virtual CursorAtEndOfInput cursorAtEndOfInput() const = 0;

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -149,6 +150,14 @@ class PosixStandardStreams : public StandardStreams {
     return terminal_ ? terminalTexts(language) : TextForms(Encoding::ShiftJis, language);
   }
   TextForms messageTexts(Language language) const override { return terminalTexts(language); }
+  std::optional<Language> localeLanguage() const override {
+    // The order in which POSIX settles the language of messages.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') return languageOfLocale(value);
+    }
+    return std::nullopt;
+  }
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return terminal_ ? CursorAtEndOfInput::AfterQuestion : CursorAtEndOfInput::OnNewLine;
   }

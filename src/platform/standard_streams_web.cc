@@ -178,6 +178,7 @@ class WebStandardStreams : public StandardStreams {
   ByteSink& errors() override { return output_; }
   TextForms texts(Language language) const override { return TextForms(Encoding::Utf8, language); }
   TextForms messageTexts(Language language) const override { return texts(language); }
+  RulesAt rulesAt() const override { return RulesAt::Page; }
   // The terminal's Ctrl-D moves nothing, as on a POSIX terminal.
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return CursorAtEndOfInput::AfterQuestion;

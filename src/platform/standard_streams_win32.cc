@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/command_line.h"
@@ -161,6 +162,16 @@ class WindowsStandardStreams : public StandardStreams {
   TextForms errorTexts(Language language) const override {
     return TextForms(errors_console_ ? Encoding::Utf8 : Encoding::ShiftJis, language);
   }
+  std::optional<Language> localeLanguage() const override {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0) return std::nullopt;
+    // Locale names are ASCII ("ja-JP").
+    std::string ascii;
+    for (const wchar_t* at = name; *at != L'\0'; ++at) ascii += static_cast<char>(*at & 0x7F);
+    return languageOfLocale(ascii);
+  }
+  // The zip holds the manual as text, beside the program.
+  RulesAt rulesAt() const override { return RulesAt::TextFile; }
   // At a console the input ends with Ctrl-Z and Enter: the line is ended.
   CursorAtEndOfInput cursorAtEndOfInput() const override { return CursorAtEndOfInput::OnNewLine; }
 
