@@ -150,7 +150,7 @@ TEST(BinaryTest, CommandLines) {
        "1\n",
        2,
        "",
-       "pelsor: '--level' cannot be 'hard': use random, greedy or perfect" + usage_en},
+       "pelsor: '--level' cannot be 'hard': use random, beginner, greedy, clever, expert or perfect" + usage_en},
       {{"--solve", "--computer", "second"},
        "1\n",
        2,

@@ -56,6 +56,9 @@ struct GameSettings {
   // margin it leads to under best play; after the final scores, the
   // person's moves that gave up points.
   bool hints = false;
+  // The answer to the seed question, given before the game (--seed): it is
+  // shown after the question as if typed, and nobody is asked.
+  std::optional<std::int32_t> seed;
 
   friend bool operator==(const GameSettings&, const GameSettings&) = default;
 };

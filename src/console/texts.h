@@ -140,6 +140,11 @@ inline constexpr Text kMessageSolvePlaysNoGame{64};
 inline constexpr Text kMessageTryHelp{65};
 inline constexpr Text kMessageNotASeed{66};
 inline constexpr Text kMessageCannotWrite{67};
+// The ladder of levels and --seed, together at the end.
+inline constexpr Text kLevelBeginner{68};
+inline constexpr Text kLevelClever{69};
+inline constexpr Text kLevelExpert{70};
+inline constexpr Text kHelpSeed{71};
 
 // Every text above, for checks that must cover them all, and for the
 // catalogues, which each give every one of them.
@@ -212,6 +217,10 @@ inline constexpr const Text* kAll[] = {
     &kMessageTryHelp,
     &kMessageNotASeed,
     &kMessageCannotWrite,
+    &kLevelBeginner,
+    &kLevelClever,
+    &kLevelExpert,
+    &kHelpSeed,
 };
 
 // Every entry's index is its place.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,9 @@
 namespace pelsor {
 
 namespace {
+
+// struct tm counts years from 1900.
+constexpr int kTmYearBase = 1900;
 
 class FileDescriptorSource : public ByteSource {
  public:
@@ -149,6 +153,13 @@ class PosixStandardStreams : public StandardStreams {
     return terminal_ ? terminalTexts(language) : TextForms(Encoding::ShiftJis, language);
   }
   TextForms messageTexts(Language language) const override { return terminalTexts(language); }
+  CivilDate todayInUtc() const override {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return {utc.tm_year + kTmYearBase, utc.tm_mon + 1, utc.tm_mday};
+  }
+
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return terminal_ ? CursorAtEndOfInput::AfterQuestion : CursorAtEndOfInput::OnNewLine;
   }

@@ -162,6 +162,12 @@ class WindowsStandardStreams : public StandardStreams {
     return TextForms(errors_console_ ? Encoding::Utf8 : Encoding::ShiftJis, language);
   }
   // At a console the input ends with Ctrl-Z and Enter: the line is ended.
+  CivilDate todayInUtc() const override {
+    SYSTEMTIME utc{};
+    GetSystemTime(&utc);
+    return {utc.wYear, utc.wMonth, utc.wDay};
+  }
+
   CursorAtEndOfInput cursorAtEndOfInput() const override { return CursorAtEndOfInput::OnNewLine; }
 
   void reportOutputError(const TextForms& messages) override {
