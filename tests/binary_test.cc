@@ -15,6 +15,7 @@
 #include "console/command_line.h"
 #include "console/console_game.h"
 #include "console/texts.h"
+#include "model/random_source.h"
 #include "program_command.h"
 #include "test_data.h"
 
@@ -186,6 +187,37 @@ TEST(BinaryTest, CommandLines) {
     EXPECT_EQ(result.out, c.out) << c.arguments[0];
     EXPECT_EQ(result.err, c.err) << c.arguments[0];
   }
+}
+
+// --seed answers the seed question before it is asked: the question, then
+// the seed as if typed, then the game of that seed. today's is the date in
+// UTC written YYYYMMDD (read here before and after the run, for a run across
+// midnight).
+TEST(BinaryTest, SeedOnTheCommandLineAnswersTheSeedQuestion) {
+  const std::string prompt =
+      std::string(texts::kWelcome.shiftJis()) + std::string(texts::kSeedPrompt.shiftJis());
+  const std::string seed1 = testing::readDataFile("seed1.out");
+  ASSERT_TRUE(seed1.starts_with(prompt));
+  std::string seed1_answers = testing::readDataFile("seed1.in");
+  seed1_answers.erase(0, seed1_answers.find('\n') + 1);
+  const auto played = runProgram(inTheCLocale({"--seed=1"}), seed1_answers, 20s);
+  EXPECT_EQ(played.exit_status, kExitFinished);
+  EXPECT_EQ(played.out, prompt + "1\n" + seed1.substr(prompt.size()));
+
+  const auto today = [] {
+    const std::chrono::year_month_day date{
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    return std::to_string(seedOfDate({static_cast<int>(date.year()),
+                                      static_cast<int>(static_cast<unsigned>(date.month())),
+                                      static_cast<int>(static_cast<unsigned>(date.day()))}));
+  };
+  const std::string before = today();
+  const auto dealt = runProgram(inTheCLocale({"--seed=today"}), "", 20s);
+  const std::string after = today();
+  EXPECT_EQ(dealt.exit_status, kExitInputEnded);
+  const std::string shown = dealt.out.substr(prompt.size(), before.size() + 1);
+  EXPECT_TRUE(shown == before + "\n" || shown == after + "\n") << shown;
+  EXPECT_EQ(before.size(), 8U);
 }
 
 // Standard input that cannot be read (closed, or a directory) is the end of

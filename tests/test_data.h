@@ -55,6 +55,7 @@ inline constexpr Transcript kTranscripts[] = {
     {"en_hint", 0, "in English: hints and the review"},
     {"two_hints", 0, "hints for two people: a non-number, 0 and -1 taken, both players reviewed"},
     {"en_two_hints", 0, "in English: hints for two people, 0 and -1 named, lines broken at 40"},
+    {"en_clever", 0, "in English: the computer (clever) second, today's seed of 2026-12-15 typed"},
 };
 
 }  // namespace pelsor::testing
