@@ -242,8 +242,8 @@ int main(int argc, char** argv) {
       "player who takes a random number of its line)\n",
       kTurnLimit);
   const std::array<double, kLevelCount> ratings = eloRatings(round_robin);
-  std::printf("%-8s %10s %10s %10s %10s %10s %10s\n", "level", "below it", "beats",
-              "draws", "loses", "Elo", "shown");
+  std::printf("%-8s %10s %10s %10s %10s %10s %10s\n", "level", "below it", "beats", "draws",
+              "loses", "Elo", "shown");
   for (std::size_t at = 0; at < kLevelCount; ++at) {
     std::printf("%-8s", std::string(kLevels[at].name).c_str());
     if (at > 0) {

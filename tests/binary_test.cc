@@ -39,7 +39,8 @@ TEST(BinaryTest, GoldenTranscriptsThroughPipes) {
   for (const testing::Transcript& t : testing::kTranscripts) {
     testing::Command command = kBinary;
     for (const std::string& argument : testing::readArguments(t.name)) command.push_back(argument);
-    const auto result = runProgram(command, testing::readDataFile(std::string(t.name) + ".in"), 30s);
+    const auto result =
+        runProgram(command, testing::readDataFile(std::string(t.name) + ".in"), 30s);
     EXPECT_FALSE(result.timed_out) << t.name;
     EXPECT_EQ(result.out, testing::readDataFile(std::string(t.name) + ".out")) << t.name;
     EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
@@ -151,7 +152,9 @@ TEST(BinaryTest, CommandLines) {
        "1\n",
        2,
        "",
-       "pelsor: '--level' cannot be 'hard': use random, beginner, greedy, clever, expert or perfect" + usage_en},
+       "pelsor: '--level' cannot be 'hard': use random, beginner, greedy, clever, expert or "
+       "perfect" +
+           usage_en},
       {{"--solve", "--computer", "second"},
        "1\n",
        2,

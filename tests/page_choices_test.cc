@@ -59,8 +59,8 @@ TEST(PageChoicesTest, ThePageOffersEveryLevelSeatAndLanguage) {
     std::string key = "level" + std::string(level.name);
     key[5] = static_cast<char>(key[5] - 'a' + 'A');
     const std::string rating = " (Elo " + std::to_string(level.rating) + ")";
-    const std::string option = "<option value=\"" + std::string(level.name) + "\" data-text=\"" +
-                               key + "\">";
+    const std::string option =
+        "<option value=\"" + std::string(level.name) + "\" data-text=\"" + key + "\">";
     const std::size_t label = page.find(option);
     ASSERT_NE(label, std::string::npos) << option;
     EXPECT_EQ(page.substr(page.find('<', label + 1) - rating.size(), rating.size()), rating)

@@ -316,8 +316,10 @@ std::string helpText(std::span<const TextForms> languages) {
         for (std::size_t at = 0; at < languages.size(); ++at) {
           std::string_view text = languages[at][levelHelp(level.level)];
           if (text.ends_with('\n')) text.remove_suffix(1);
-          if (at > 0) help += "\n" + kTextIndent;
-          else help += " ";
+          if (at > 0)
+            help += "\n" + kTextIndent;
+          else
+            help += " ";
           help += text;
         }
         help += '\n';

@@ -58,9 +58,8 @@ int ComputerPlayer::chooseIndex(const GameState& game, Solver& solver) {
   // The random level draws once a move, as it always has, so that its games
   // stay as they were; a level that slips now and then draws for the slip
   // first.
-  const bool slips =
-      manner.slip_one_in == 1 ||
-      (manner.slip_one_in > 1 && chances_.nextFraction() * manner.slip_one_in < 1.0);
+  const bool slips = manner.slip_one_in == 1 ||
+                     (manner.slip_one_in > 1 && chances_.nextFraction() * manner.slip_one_in < 1.0);
   if (manner.perfect && !slips) return solver.solve(game).moves[0].index;
 
   // The cells of its line that hold a number, by number, then by line index.

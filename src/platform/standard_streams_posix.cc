@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <optional>
-#include <ctime>
 #include <string>
 #include <utility>
 
