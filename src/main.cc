@@ -45,9 +45,11 @@ Ran run(const pelsor::CommandLine& command_line, pelsor::StandardStreams& stream
     case pelsor::Mode::Play:
       break;
   }
+  pelsor::GameSettings settings = command_line.game;
+  if (command_line.todays_seed) settings.seed = pelsor::seedOfDate(streams.todayInUtc());
   pelsor::ConsoleGame game(streams.input(), streams.output(),
                            streams.texts(command_line.languageOrDefault()),
-                           streams.cursorAtEndOfInput(), command_line.game);
+                           streams.cursorAtEndOfInput(), settings);
   game.setComputerPause([&streams] { streams.pauseBeforeComputerAnswer(); });
   game.setEvents(streams.events());
   game.setRulesAt(streams.rulesAt());

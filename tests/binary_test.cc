@@ -15,6 +15,7 @@
 #include "console/command_line.h"
 #include "console/console_game.h"
 #include "console/texts.h"
+#include "model/random_source.h"
 #include "program_command.h"
 #include "test_data.h"
 
@@ -156,7 +157,9 @@ TEST(BinaryTest, CommandLines) {
        "1\n",
        2,
        "",
-       "pelsor: '--level' cannot be 'hard': use random, greedy or perfect" + usage_en},
+       "pelsor: '--level' cannot be 'hard': use random, beginner, greedy, clever, expert or "
+       "perfect" +
+           usage_en},
       {{"--solve", "--computer", "second"},
        "1\n",
        2,
@@ -229,6 +232,43 @@ TEST(BinaryTest, HelpSpeaksTheLocalesLanguage) {
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')), expected.substr(0, expected.find('\n')))
         << c.environment.back();
   }
+}
+
+// --seed answers the seed question before it is asked: the question, then
+// the seed as if typed, then the game of that seed. today's is the date in
+// UTC written YYYYMMDD (read here before and after the run, for a run across
+// midnight).
+TEST(BinaryTest, SeedOnTheCommandLineAnswersTheSeedQuestion) {
+  // --seed is an option of the game, so the game teaches; --level, which
+  // changes nothing in a game for two, makes the same game with the seed
+  // typed.
+  const std::string question(texts::kSeedPrompt.shiftJis());
+  std::string seed1_answers = testing::readDataFile("seed1.in");
+  ASSERT_TRUE(seed1_answers.starts_with("1\n"));
+  const auto typed = runProgram(inTheCLocale({"--level=perfect"}), seed1_answers, 20s);
+  seed1_answers.erase(0, 2);
+  const auto played = runProgram(inTheCLocale({"--seed=1"}), seed1_answers, 20s);
+  EXPECT_EQ(played.exit_status, kExitFinished);
+  const std::size_t answer_at = typed.out.find(question) + question.size();
+  ASSERT_NE(typed.out.find(question), std::string::npos);
+  std::string expected = typed.out;
+  expected.insert(answer_at, "1\n");
+  EXPECT_EQ(played.out, expected);
+
+  const auto today = [] {
+    const std::chrono::year_month_day date{
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+    return std::to_string(seedOfDate({static_cast<int>(date.year()),
+                                      static_cast<int>(static_cast<unsigned>(date.month())),
+                                      static_cast<int>(static_cast<unsigned>(date.day()))}));
+  };
+  const std::string before = today();
+  const auto dealt = runProgram(inTheCLocale({"--seed=today"}), "", 20s);
+  const std::string after = today();
+  EXPECT_EQ(dealt.exit_status, kExitInputEnded);
+  const std::string shown = dealt.out.substr(answer_at, before.size() + 1);
+  EXPECT_TRUE(shown == before + "\n" || shown == after + "\n") << shown;
+  EXPECT_EQ(before.size(), 8U);
 }
 
 // Standard input that cannot be read (closed, or a directory) is the end of

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,35 @@ const Option& option(OptionId id) {
   return allOptions()[0];
 }
 
+GameSettings game(std::optional<Player> computer, Level level = Level::Perfect, bool hints = false,
+                  std::optional<std::int32_t> seed = std::nullopt) {
+  GameSettings settings;
+  settings.computer = computer;
+  settings.level = level;
+  settings.hints = hints;
+  settings.seed = seed;
+  // Every option of a game makes it teach.
+  settings.teaches = true;
+  return settings;
+}
+
+// No option but one that makes the game teach (--seed=today).
+GameSettings teaching() {
+  GameSettings settings;
+  settings.teaches = true;
+  return settings;
+}
+
+CommandLine play(const GameSettings& settings, std::optional<Language> language = std::nullopt,
+                 bool todays_seed = false, Mode mode = Mode::Play) {
+  CommandLine command_line;
+  command_line.mode = mode;
+  command_line.game = settings;
+  command_line.language = language;
+  command_line.todays_seed = todays_seed;
+  return command_line;
+}
+
 TEST(CommandLineTest, OptionsInBothForms) {
   struct Case {
     std::vector<std::string_view> arguments;
@@ -30,27 +60,31 @@ TEST(CommandLineTest, OptionsInBothForms) {
   };
   const Case cases[] = {
       {{}, {}},
-      {{"--computer=first"}, {Mode::Play, {Player::First, Level::Perfect, false, true}, {}}},
-      {{"--computer", "second"}, {Mode::Play, {Player::Second, Level::Perfect, false, true}, {}}},
-      {{"--level=greedy", "--computer=second"},
-       {Mode::Play, {Player::Second, Level::Greedy, false, true}, {}}},
+      {{"--computer=first"}, play(game(Player::First))},
+      {{"--computer", "second"}, play(game(Player::Second))},
+      {{"--level=greedy", "--computer=second"}, play(game(Player::Second, Level::Greedy))},
       {{"--computer=first", "--level", "random", "--hint"},
-       {Mode::Play, {Player::First, Level::Random, true, true}, {}}},
-      {{"--hint"}, {Mode::Play, {std::nullopt, Level::Perfect, true, true}, {}}},
+       play(game(Player::First, Level::Random, true))},
+      {{"--hint"}, play(game(std::nullopt, Level::Perfect, true))},
       // A level alone is an option of the game too: it teaches.
-      {{"--level=random"}, {Mode::Play, {std::nullopt, Level::Random, false, true}, {}}},
-      {{"--computer=first", "--computer=second"},
-       {Mode::Play, {Player::Second, Level::Perfect, false, true}, {}}},  // the last
-      {{"--lang=en"}, {Mode::Play, {}, Language::English}},
+      {{"--level=random"}, play(game(std::nullopt, Level::Random))},
+      {{"--computer=first", "--computer=second"}, play(game(Player::Second))},  // the last
+      {{"--lang=en"}, play({}, Language::English)},
       {{"--lang", "ja", "--hint"},
-       {Mode::Play, {std::nullopt, Level::Perfect, true, true}, Language::Japanese}},
+       play(game(std::nullopt, Level::Perfect, true), Language::Japanese)},
       // The language alone keeps the Japanese game's fixed dialogue.
-      {{"--lang=ja"}, {Mode::Play, {}, Language::Japanese}},
-      {{"--solve"}, {Mode::Solve, {}, {}}},
-      {{"--version"}, {Mode::Version, {}, {}}},
-      {{"--computer=first", "--help"},
-       {Mode::Help, {Player::First, Level::Perfect, false, true}, {}}},
-      {{"--version", "--help", "--lang=en"}, {Mode::Help, {}, Language::English}},
+      {{"--lang=ja"}, play({}, Language::Japanese)},
+      {{"--solve"}, play({}, {}, false, Mode::Solve)},
+      {{"--version"}, play({}, {}, false, Mode::Version)},
+      {{"--computer=first", "--help"}, play(game(Player::First), {}, false, Mode::Help)},
+      {{"--version", "--help", "--lang=en"}, play({}, Language::English, false, Mode::Help)},
+      {{"--level=clever"}, play(game(std::nullopt, Level::Clever))},
+      {{"--seed=20261215"}, play(game(std::nullopt, Level::Perfect, false, 20261215))},
+      {{"--seed", "-2147483648"}, play(game(std::nullopt, Level::Perfect, false, INT32_MIN))},
+      {{"--seed=007", "--computer=first"}, play(game(Player::First, Level::Perfect, false, 7))},
+      {{"--seed=today"}, play(teaching(), {}, true)},
+      {{"--seed=5", "--seed=today"}, play(teaching(), {}, true)},  // the last
+      {{"--seed=today", "--seed=5"}, play(game(std::nullopt, Level::Perfect, false, 5))},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -124,6 +158,14 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong) {
       {{"--hint", "--solve"}, "'--solve' plays no game, so it cannot be used with '--hint'"},
       {{"--solve", "--level=random"},
        "'--solve' plays no game, so it cannot be used with '--level'"},
+      {{"--seed"}, "option '--seed' needs a value: N or today"},
+      {{"--seed=Today"}, "'--seed' cannot be 'Today': use N or today"},
+      {{"--seed=2147483648"}, "'--seed' cannot be '2147483648': use N or today"},
+      {{"--seed=-2147483649"}, "'--seed' cannot be '-2147483649': use N or today"},
+      {{"--seed=+5"}, "'--seed' cannot be '+5': use N or today"},
+      {{"--seed=-"}, "'--seed' cannot be '-': use N or today"},
+      {{"--seed=0x1A"}, "'--seed' cannot be '0x1A': use N or today"},
+      {{"--solve", "--seed=1"}, "'--solve' plays no game, so it cannot be used with '--seed'"},
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
       {{"--\x1b[2J"}, "unknown option '--\\x1B[2J'"},
   };
@@ -325,7 +367,9 @@ TEST(CommandLineTest, HelpListsEveryOptionInTheLanguagesAsked) {
       }
     }
     for (const LevelEntry& level : kLevels) {
-      EXPECT_NE(help->find(std::string(level.name) + ": "), std::string::npos) << level.name;
+      const std::string rated =
+          std::string(level.name) + " (Elo " + std::to_string(level.rating) + "): ";
+      EXPECT_NE(help->find(rated), std::string::npos) << rated;
     }
   }
   const std::string default_level(levelName(GameSettings{}.level));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -89,15 +90,17 @@ TEST(ComputerPlayerTest, PerfectTakesANumberOfEqualMargins) {
   }
 }
 
-// The random and greedy levels take a number of their line, greedy the
-// largest, the first of equals; every level is the same for the same seed
-// and answers.
+// The levels below greedy and greedy take a number of their line, greedy
+// the largest, the first of equals; every level is the same for the same
+// seed and answers.
 TEST(ComputerPlayerTest, LevelsTakeNumbersOfTheirLine) {
   Solver solver;
   for (std::int32_t seed = 0; seed < 200; ++seed) {
-    for (const Level level : {Level::Random, Level::Greedy, Level::Perfect}) {
-      // A deal's table takes a while; the perfect level plays a few.
-      if (level == Level::Perfect && seed % 40 != 0) continue;
+    for (const LevelEntry& entry : kLevels) {
+      const Level level = entry.level;
+      const bool solves = level > Level::Greedy;
+      // A deal's table takes a while; the levels that solve play a few.
+      if (solves && seed % 40 != 0) continue;
       GameState game = dealtGame(seed);
       GameState again = game;
       ComputerPlayer player(level, seed);
@@ -108,7 +111,7 @@ TEST(ComputerPlayerTest, LevelsTakeNumbersOfTheirLine) {
         const int index = player.chooseIndex(game, solver);
         ASSERT_EQ(twin.chooseIndex(again, solver), index);
         const std::int32_t number = numberAt(game, index);
-        if (level != Level::Perfect) {
+        if (!solves) {
           ASSERT_GE(number, kLowestNumber);
         }
         if (level == Level::Greedy) {
@@ -149,6 +152,45 @@ TEST(ComputerPlayerTest, GreedyTakesTheFirstOfEqualLargestNumbers) {
   game.takeCell(1);  // the first takes the 6: the marker is on (2, 1)
   // Column 1 holds the empty (1, 1) and the 6 at the bottom: the 6.
   EXPECT_EQ(ComputerPlayer(Level::Greedy, 0).chooseIndex(game, solver), 3);
+}
+
+// The ladder on a few deals, in both seats: each level gives up fewer
+// points against the perfect level than the one below it, and wins more of
+// its games against that level than it loses. (bench/run measures the same
+// over every 32nd deal.)
+TEST(ComputerPlayerTest, EachLevelIsStrongerThanTheOneBelow) {
+  constexpr int kTurnLimit = 1000;
+  constexpr std::int32_t kDeals = 32768;
+  constexpr std::int32_t kStride = 2048;
+  Solver solver;
+  std::array<std::int64_t, kLevels.size()> given_up{};
+  std::array<int, kLevels.size()> wins_over_below{};
+  std::array<int, kLevels.size()> losses_to_below{};
+  // The first player's margin at the end; a game that circles past the
+  // limit counts as a draw.
+  const auto margin = [&](std::int32_t seed, Level first, Level second) {
+    const GameState game = playComputers(seed, first, second, solver, kTurnLimit);
+    return game.isOver() ? game.score(Player::First) - game.score(Player::Second) : 0;
+  };
+  for (std::int32_t seed = 0; seed < kDeals; seed += kStride) {
+    const std::int32_t value = solver.solveDeal(dealtGame(seed).board());
+    for (std::size_t at = 0; at < kLevels.size(); ++at) {
+      const Level level = kLevels[at].level;
+      given_up[at] += value - margin(seed, level, Level::Perfect);
+      given_up[at] += margin(seed, Level::Perfect, level) - value;
+      if (at == 0) continue;
+      const Level below = kLevels[at - 1].level;
+      for (const std::int32_t won : {margin(seed, level, below), -margin(seed, below, level)}) {
+        wins_over_below[at] += won > 0;
+        losses_to_below[at] += won < 0;
+      }
+    }
+  }
+  EXPECT_EQ(given_up.back(), 0);
+  for (std::size_t at = 1; at < kLevels.size(); ++at) {
+    EXPECT_LT(given_up[at], given_up[at - 1]) << kLevels[at].name;
+    EXPECT_GT(wins_over_below[at], losses_to_below[at]) << kLevels[at].name;
+  }
 }
 
 TEST(ComputerPlayerTest, LevelNames) {

@@ -52,7 +52,27 @@ TEST(PageChoicesTest, ThePageOffersEveryLevelSeatAndLanguage) {
   for (const SeatEntry& seat : kSeats) players.insert(std::string(seat.name));
   EXPECT_EQ(choicesOf(page, "players"), players);
 
+  // Each level's label shows its rating, in the page and in every language
+  // of its texts (the labels' keys are levelRandom, levelGreedy, ...).
   const std::string page_texts = readSource("web/page_texts.js");
+  for (const LevelEntry& level : kLevels) {
+    std::string key = "level" + std::string(level.name);
+    key[5] = static_cast<char>(key[5] - 'a' + 'A');
+    const std::string rating = " (Elo " + std::to_string(level.rating) + ")";
+    const std::string option =
+        "<option value=\"" + std::string(level.name) + "\" data-text=\"" + key + "\">";
+    const std::size_t label = page.find(option);
+    ASSERT_NE(label, std::string::npos) << option;
+    EXPECT_EQ(page.substr(page.find('<', label + 1) - rating.size(), rating.size()), rating)
+        << level.name;
+    std::size_t labels = 0;
+    for (std::size_t at = page_texts.find("    " + key + ": '"); at != std::string::npos;
+         at = page_texts.find("    " + key + ": '", at + 1), ++labels) {
+      const std::size_t end = page_texts.find("',", at);
+      EXPECT_EQ(page_texts.substr(end - rating.size(), rating.size()), rating) << key;
+    }
+    EXPECT_EQ(labels, kLanguages.size()) << key;
+  }
   for (const LanguageEntry& language : kLanguages) {
     const std::string name(language.name);
     EXPECT_NE(page.find("data-language=\"" + name + "\""), std::string::npos) << name;

@@ -93,5 +93,25 @@ TEST(RandomSourceTest, Seed91IsTheFirstWhoseFractionTimesThreeReachesOne) {
   EXPECT_EQ(static_cast<int>(RandomSource(91).nextFraction() * 3), 1);
 }
 
+// Today's seed is the date written YYYYMMDD; the next day's differs in the
+// low 15 bits that deal, across a month's end and a year's end too.
+TEST(RandomSourceTest, TheSeedOfADateIsItWrittenYyyymmdd) {
+  struct Case {
+    CivilDate date;
+    CivilDate next_day;
+    std::int32_t seed;
+  };
+  const Case cases[] = {
+      {{2026, 12, 15}, {2026, 12, 16}, 20261215}, {{2026, 12, 31}, {2027, 1, 1}, 20261231},
+      {{2028, 2, 28}, {2028, 2, 29}, 20280228},   {{2028, 2, 29}, {2028, 3, 1}, 20280229},
+      {{1970, 1, 1}, {1970, 1, 2}, 19700101},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(seedOfDate(c.date), c.seed);
+    EXPECT_NE(seedOfDate(c.next_day) & RandomSource::kMaxValue, c.seed & RandomSource::kMaxValue)
+        << c.seed;
+  }
+}
+
 }  // namespace
 }  // namespace pelsor

@@ -59,6 +59,7 @@ inline constexpr Transcript kTranscripts[] = {
     {"ja_computer_refusals", 0,
      "in Japanese with options, as it teaches: non-numbers (a full-width digit too), each "
      "refusal's reason, an empty cell asked for, the final board and you winning"},
+    {"en_clever", 0, "in English: the computer (clever) second, today's seed of 2026-12-15 typed"},
 };
 
 }  // namespace pelsor::testing

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #ifndef PELSOR_VERSION
 #define PELSOR_VERSION "unknown"
@@ -22,14 +24,22 @@ constexpr auto namesOf() {
 constexpr auto kSeatNames = namesOf<kSeats>();
 constexpr auto kLevelNames = namesOf<kLevels>();
 constexpr auto kLanguageNames = namesOf<kLanguages>();
+constexpr std::string_view kToday = "today";
+constexpr std::array<std::string_view, 2> kSeedValues{kAnyNumber, kToday};
 
 // What each level plays like, in the help.
 const Text& levelHelp(Level level) {
   switch (level) {
     case Level::Random:
       return texts::kLevelRandom;
+    case Level::Beginner:
+      return texts::kLevelBeginner;
     case Level::Greedy:
       return texts::kLevelGreedy;
+    case Level::Clever:
+      return texts::kLevelClever;
+    case Level::Expert:
+      return texts::kLevelExpert;
     case Level::Perfect:
       return texts::kLevelPerfect;
   }
@@ -38,9 +48,10 @@ const Text& levelHelp(Level level) {
 
 const GameSettings kDefaults;
 
-const std::array<Option, 7> kOptions{{
+const std::array<Option, 8> kOptions{{
     {OptionId::Computer, "--computer", kSeatNames, {}, &texts::kHelpComputer},
     {OptionId::Level, "--level", kLevelNames, levelName(kDefaults.level), &texts::kHelpLevel},
+    {OptionId::Seed, "--seed", kSeedValues, {}, &texts::kHelpSeed},
     {OptionId::Hint, "--hint", {}, {}, &texts::kHelpHint},
     {OptionId::Solve, "--solve", {}, {}, &texts::kHelpSolve},
     {OptionId::Language, "--lang", kLanguageNames, kLanguageNames[0], &texts::kHelpLanguage},
@@ -53,6 +64,24 @@ const Option& optionOf(OptionId id) {
     if (option.id == id) return option;
   }
   return kOptions[0];
+}
+
+// A seed as --seed gives it: decimal digits after an optional minus sign,
+// within the 32-bit range the seed question reads (the deal takes its low
+// 15 bits, like a typed seed's).
+std::optional<std::int32_t> seedNamed(std::string_view value) {
+  const bool negative = value.starts_with('-');
+  if (negative) value.remove_prefix(1);
+  if (value.empty()) return std::nullopt;
+  std::int64_t magnitude = 0;
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+  for (const char digit : value) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    magnitude = magnitude * 10 + (digit - '0');
+    if (magnitude > kLimit) return std::nullopt;
+  }
+  if (!negative && magnitude == kLimit) return std::nullopt;
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
 // The entry of `entries` named `name`.
@@ -177,6 +206,19 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> arguments) 
         const auto level = entryNamed(kLevels, value);
         if (!level) return unknown_value();
         command_line.game.level = level->level;
+        game_option = option;
+        break;
+      }
+      case OptionId::Seed: {
+        if (value == kToday) {
+          command_line.todays_seed = true;
+          command_line.game.seed.reset();
+        } else if (const auto seed = seedNamed(value)) {
+          command_line.game.seed = seed;
+          command_line.todays_seed = false;
+        } else {
+          return unknown_value();
+        }
         game_option = option;
         break;
       }
@@ -309,13 +351,18 @@ std::string helpText(std::span<const TextForms> languages, RulesAt rules_at) {
       }
     }
     if (option.id == OptionId::Level) {
-      // Each level with what it plays like, in every language on its line.
+      // Each level with its rating and what it plays like: the first
+      // language on its line, each other on a line of its own below.
+      static const std::string kTextIndent(kColumn + 4, ' ');
       for (const LevelEntry& level : kLevels) {
-        help += kIndent + std::string(level.name) + ":";
+        help += kIndent + std::string(level.name) + " (Elo " + std::to_string(level.rating) + "):";
         for (std::size_t at = 0; at < languages.size(); ++at) {
           std::string_view text = languages[at][levelHelp(level.level)];
           if (text.ends_with('\n')) text.remove_suffix(1);
-          help += at == 0 ? " " : " / ";
+          if (at > 0)
+            help += "\n" + kTextIndent;
+          else
+            help += " ";
           help += text;
         }
         help += '\n';

@@ -30,6 +30,9 @@ struct CommandLine {
   // Nothing where --lang is not given: the game is Japanese, and the help
   // shows both languages.
   std::optional<Language> language;
+  // --seed=today: the game's seed is today's (seedOfDate), which only the
+  // platform's clock can tell; main puts it in `game`.
+  bool todays_seed = false;
 
   Language languageOrDefault() const { return language.value_or(kLanguages[0].language); }
 
@@ -54,19 +57,22 @@ struct ParsedCommandLine {
   bool ok() const { return error.message == nullptr; }
 };
 
-enum class OptionId { Computer, Level, Hint, Solve, Language, Help, Version };
+enum class OptionId { Computer, Level, Seed, Hint, Solve, Language, Help, Version };
 
 struct Option {
   OptionId id;
   std::string_view name;  // with its "--"
   // The values it takes, in the order the help lists them; none for an
-  // option that takes no value.
+  // option that takes no value. kAnyNumber stands for a number.
   std::span<const std::string_view> values;
   // The value taken where the option is not given, if any.
   std::string_view default_value;
   // What it is for, in the help.
   const Text* help;
 };
+
+// Among an option's values: any integer that the seed question takes.
+inline constexpr std::string_view kAnyNumber = "N";
 
 // Every option, in the order the help lists them.
 std::span<const Option> allOptions();

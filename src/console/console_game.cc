@@ -39,7 +39,14 @@ RunOutcome ConsoleGame::run() {
                                                : texts::kComputerPlaysSecond);
   }
   FormatPattern seed_prompt(text(texts::kSeedPrompt));
-  const ReadResult seed = ask(Question::Seed, seed_prompt);
+  ReadResult seed{ReadStatus::Number, settings_.seed.value_or(0)};
+  if (settings_.seed) {
+    writeFormatted(seed_prompt, {});
+    writeFormatted(typed_answer_, {seed.value});
+    if (events_) events_->answered(Question::Seed, seed.value, true);
+  } else {
+    seed = ask(Question::Seed, seed_prompt);
+  }
   if (seed.status != ReadStatus::Number) return stop(RunOutcome::InputEnded);
 
   if (settings_.computer || settings_.hints) solver_ = std::make_unique<Solver>();

@@ -63,6 +63,9 @@ struct GameSettings {
   // stays the fixed one it always was; a language with no fixed dialogue
   // always teaches.
   bool teaches = false;
+  // The answer to the seed question, given before the game (--seed): it is
+  // shown after the question as if typed, and nobody is asked.
+  std::optional<std::int32_t> seed;
 
   friend bool operator==(const GameSettings&, const GameSettings&) = default;
 };

@@ -46,7 +46,8 @@ class GameEvents {
   // The ordinal question: `number` stands at these line indices.
   virtual void askedOrdinal(std::int32_t /*number*/, const MatchList& /*matches*/) {}
 
-  // A question is answered with a number, by a person or the computer. The
+  // A question is answered with a number, by a person or by the program
+  // (`by_computer`: the computer's moves, a seed given on the command line). The
   // closing wait's answer is any answer, and has no value.
   virtual void answered(Question /*question*/, std::int32_t /*value*/, bool /*by_computer*/) {}
 

@@ -177,6 +177,11 @@ inline constexpr Text kMessageNotAnOption{94};
 inline constexpr Text kMessageUnknownShortOption{95};
 inline constexpr Text kReviewAfterPlayed{96};
 inline constexpr Text kReviewAfterBest{97};
+// The ladder of levels and --seed, together at the end.
+inline constexpr Text kLevelBeginner{98};
+inline constexpr Text kLevelClever{99};
+inline constexpr Text kLevelExpert{100};
+inline constexpr Text kHelpSeed{101};
 
 // Every text above, for checks that must cover them all, and for the
 // catalogues, which each give every one of them.
@@ -279,6 +284,10 @@ inline constexpr const Text* kAll[] = {
     &kMessageUnknownShortOption,
     &kReviewAfterPlayed,
     &kReviewAfterBest,
+    &kLevelBeginner,
+    &kLevelClever,
+    &kLevelExpert,
+    &kHelpSeed,
 };
 
 // Every entry's index is its place.

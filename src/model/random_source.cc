@@ -18,4 +18,10 @@ std::int32_t RandomSource::nextValue() {
 
 double RandomSource::nextFraction() { return nextValue() / kFractionDivisor; }
 
+std::int32_t seedOfDate(const CivilDate& date) {
+  constexpr std::int32_t kYearPlace = 10000;
+  constexpr std::int32_t kMonthPlace = 100;
+  return date.year * kYearPlace + date.month * kMonthPlace + date.day;
+}
+
 }  // namespace pelsor

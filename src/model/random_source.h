@@ -30,4 +30,18 @@ class RandomSource {
   std::int32_t state_;
 };
 
+// A day of the calendar, as the platform reads it from its clock.
+struct CivilDate {
+  int year = 0;
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+};
+
+// The seed of a day's deal, the same for everyone that day (the date taken
+// in UTC by the caller): the date written as the number YYYYMMDD, so that
+// 15 December 2026 is 20261215. A person can type it at the seed question;
+// like any seed, only its low 15 bits choose the deal. Days less than
+// thirteen years apart differ in those bits.
+std::int32_t seedOfDate(const CivilDate& date);
+
 }  // namespace pelsor

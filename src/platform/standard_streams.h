@@ -13,6 +13,7 @@
 #include "console/console_game.h"
 #include "console/game_events.h"
 #include "console/texts.h"
+#include "model/random_source.h"
 
 namespace pelsor {
 
@@ -55,6 +56,9 @@ class StandardStreams {
 
   // Where the cursor stands on the screen when input() ends at a question.
   virtual CursorAtEndOfInput cursorAtEndOfInput() const = 0;
+
+  // Today's date in UTC, from the system's clock: the day of --seed=today.
+  virtual CivilDate todayInUtc() const = 0;
 
   // Waits a moment before an answer of the computer is shown, where a
   // person watches the game (the web page); returns at once elsewhere.

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@
 namespace pelsor {
 
 namespace {
+
+// struct tm counts years from 1900.
+constexpr int kTmYearBase = 1900;
 
 class FileDescriptorSource : public ByteSource {
  public:
@@ -158,6 +162,13 @@ class PosixStandardStreams : public StandardStreams {
     }
     return std::nullopt;
   }
+  CivilDate todayInUtc() const override {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return {utc.tm_year + kTmYearBase, utc.tm_mon + 1, utc.tm_mday};
+  }
+
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return terminal_ ? CursorAtEndOfInput::AfterQuestion : CursorAtEndOfInput::OnNewLine;
   }

@@ -21,6 +21,7 @@
 
 #include <emscripten.h>
 
+#include <ctime>
 #include <string>
 
 #include "console/game_events.h"
@@ -29,6 +30,9 @@
 namespace pelsor {
 
 namespace {
+
+// struct tm counts years from 1900.
+constexpr int kTmYearBase = 1900;
 
 // The next input, copied into `buffer`; 0 at the end of input.
 // The memory may grow while the page waits, so HEAPU8 is taken after it.
@@ -180,6 +184,13 @@ class WebStandardStreams : public StandardStreams {
   TextForms messageTexts(Language language) const override { return texts(language); }
   RulesAt rulesAt() const override { return RulesAt::Page; }
   // The terminal's Ctrl-D moves nothing, as on a POSIX terminal.
+  CivilDate todayInUtc() const override {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return {utc.tm_year + kTmYearBase, utc.tm_mon + 1, utc.tm_mday};
+  }
+
   CursorAtEndOfInput cursorAtEndOfInput() const override {
     return CursorAtEndOfInput::AfterQuestion;
   }

@@ -173,6 +173,12 @@ class WindowsStandardStreams : public StandardStreams {
   // The zip holds the manual as text, beside the program.
   RulesAt rulesAt() const override { return RulesAt::TextFile; }
   // At a console the input ends with Ctrl-Z and Enter: the line is ended.
+  CivilDate todayInUtc() const override {
+    SYSTEMTIME utc{};
+    GetSystemTime(&utc);
+    return {utc.wYear, utc.wMonth, utc.wDay};
+  }
+
   CursorAtEndOfInput cursorAtEndOfInput() const override { return CursorAtEndOfInput::OnNewLine; }
 
   void reportOutputError(const TextForms& messages) override {
