@@ -18,12 +18,32 @@ function transcriptNames(dataDir) {
   return names;
 }
 
+// A text of the game's catalogue in `language` ('ja' or 'en'), as written
+// there.
+function catalogueText(language, name) {
+  const file = path.join(__dirname, '..', '..', 'src', 'console', 'catalogue', `${language}.texts`);
+  const found = fs.readFileSync(file, 'utf8').match(new RegExp(`PELSOR_TEXT\\(${name}, "([^"]*)"\\)`));
+  assert.ok(found, `${name} in ${file}`);
+  return JSON.parse(`"${found[1]}"`);
+}
+
+// Where a game tells its player to read the rules: on the page, its How to
+// play, where the transcripts, made at a console, name the manual page.
+function withThePagesRules(text) {
+  for (const language of ['ja', 'en']) {
+    const at = catalogueText(language, 'kRulesAt');
+    const manual = at.replace('%s', catalogueText(language, 'kRulesInManual'));
+    text = text.replace(manual, at.replace('%s', catalogueText(language, 'kRulesOnPage')));
+  }
+  return text;
+}
+
 // The transcript's Shift_JIS output as the page shows it, in UTF-8; where
 // the game met the end of input at a question (its closing wait included),
 // the page, like a terminal, ends that question's line.
 function shownOnThePage(dataDir, name, readTheEnd) {
   const transcript = fs.readFileSync(path.join(dataDir, `${name}.out`));
-  return new TextDecoder('shift_jis').decode(transcript) + (readTheEnd ? '\n' : '');
+  return withThePagesRules(new TextDecoder('shift_jis').decode(transcript)) + (readTheEnd ? '\n' : '');
 }
 
 // The game's arguments for the transcript: NAME.args, one per line, if any.
