@@ -12,6 +12,7 @@
 
 #include "child_process.h"
 #include "console/console_game.h"
+#include "console/texts.h"
 #include "terminal_session.h"
 #include "test_data.h"
 
@@ -61,6 +62,24 @@ std::string withCrlf(const std::string& text) {
   return translated;
 }
 
+// The transcripts, made where the rules are a manual page, as Windows shows
+// them: the rules are in the text file beside the program.
+std::string withRulesInTextFile(std::string text) {
+  for (Language language : {Language::Japanese, Language::English}) {
+    const std::string at(texts::kRulesAt.in(language, Encoding::ShiftJis));
+    const std::size_t slot = at.find("%s");
+    const auto line = [&](const Text& place) {
+      return at.substr(0, slot) + std::string(place.in(language, Encoding::ShiftJis)) +
+             at.substr(slot + 2);
+    };
+    const std::string manual = line(texts::kRulesInManual);
+    if (const std::size_t found = text.find(manual); found != std::string::npos) {
+      text.replace(found, manual.size(), line(texts::kRulesInTextFile));
+    }
+  }
+  return text;
+}
+
 TEST_F(WindowsProgramTest, GoldenTranscriptsWithCrlfLineEnds) {
   for (const testing::Transcript& t : testing::kTranscripts) {
     testing::Command with_arguments = command();
@@ -70,7 +89,9 @@ TEST_F(WindowsProgramTest, GoldenTranscriptsWithCrlfLineEnds) {
     const auto result =
         runProgram(with_arguments, testing::readDataFile(std::string(t.name) + ".in"), kStartLimit);
     EXPECT_FALSE(result.timed_out) << t.name;
-    EXPECT_EQ(result.out, withCrlf(testing::readDataFile(std::string(t.name) + ".out"))) << t.name;
+    EXPECT_EQ(result.out,
+              withCrlf(withRulesInTextFile(testing::readDataFile(std::string(t.name) + ".out"))))
+        << t.name;
     EXPECT_EQ(result.exit_status, t.exit_status) << t.name;
     EXPECT_EQ(result.err, "") << t.name;
   }
