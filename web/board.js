@@ -71,6 +71,7 @@ class BoardView {
     this.cellsElement = element.querySelector('#cells');
     this.scoresLine = element.querySelector('#scores');
     this.lastMoveLine = element.querySelector('#last-move');
+    this.hintLegend = element.querySelector('#hint-legend');
     // The seed question answered on the board: a random deal, or a seed of
     // one's own, each the answer the console would have typed.
     this.seedForm = element.querySelector('#seed-form');
@@ -345,7 +346,8 @@ class BoardView {
 
   // A take in words: who took what, and where.
   takeText(take) {
-    const who = take.byComputer ? 'computer' : take.mover;
+    const players = this.playersHere();
+    const who = take.byComputer ? 'computer' : players?.other === 'computer' ? 'you' : take.mover;
     return this.says.took({ who, code: take.code, row: take.row + 1, column: take.column + 1 });
   }
 
@@ -366,6 +368,8 @@ class BoardView {
     const first = game.mover === 'first';
     const line = first ? game.marker[0] + 1 : game.marker[1] + 1;
     if (!game.person) return says.computerToMove(first, line);
+    // Against the computer the one person here is addressed as you.
+    if (this.playersHere()?.other === 'computer') return says.youToMove(first, line);
     return first ? says.firstToMove(line) : says.secondToMove(line);
   }
 
@@ -471,6 +475,8 @@ class BoardView {
     this.cellsElement.setAttribute('aria-label', says.board);
     const margins = new Map();
     if (game.hint && game.question === 'move') for (const move of game.hint) margins.set(move.index, move.margin);
+    // The figures under the cells say what they are wherever they show.
+    this.hintLegend.hidden = margins.size === 0;
     // A cell's button is rebuilt only when it comes or goes, so that the
     // keyboard's focus stays where it is; where it goes with its button,
     // the board keeps it (below).

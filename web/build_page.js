@@ -1,6 +1,7 @@
-// Writes pelsor.html, the one self-contained page: the template with every
-// "/* @name@ */" replaced by the named file, the WebAssembly in hexadecimal, and
-// the hashes of its scripts in its Content-Security-Policy.
+// Writes pelsor.html, the one self-contained page: the template with its
+// texts from page_texts.js, every "/* @name@ */" replaced by the named file,
+// the WebAssembly in hexadecimal, and the hashes of its scripts in its
+// Content-Security-Policy.
 //
 //   node build_page.js TEMPLATE OUTPUT NAME=FILE...
 
@@ -8,9 +9,29 @@
 
 const crypto = require('crypto');
 const fs = require('fs');
+const path = require('path');
+const { pageTexts } = require(path.join(__dirname, 'page_texts.js'));
+
+// The template's texts, each named by its data-text or data-text-aria-label,
+// written in from page_texts.js in Japanese, the page's language before its
+// script runs: the page's texts are written in one place.
+function withStaticTexts(html) {
+  const says = pageTexts.ja;
+  const text = (name) => {
+    if (typeof says[name] !== 'string') throw new Error(`page_texts.js has no text ${name}`);
+    return says[name].replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
+  };
+  return html
+    .replace(/<title>[^<]*<\/title>/, () => `<title>${text('title')}</title>`)
+    .replace(/(<(\w+)\b[^>]*\sdata-text="(\w+)"[^>]*>)[^<]*(<\/\2>)/g, (_, start, tag, name, end) => start + text(name) + end)
+    .replace(/<[^>]*\sdata-text-aria-label="(\w+)"[^>]*>/g, (start, name) => {
+      if (!/\saria-label="[^"]*"/.test(start)) throw new Error(`${start} has no aria-label to fill`);
+      return start.replace(/(\saria-label=")[^"]*"/, (_, attribute) => `${attribute}${text(name)}"`);
+    });
+}
 
 const [template, output, ...files] = process.argv.slice(2);
-let page = fs.readFileSync(template, 'utf8');
+let page = withStaticTexts(fs.readFileSync(template, 'utf8'));
 for (const argument of files) {
   const [name, file] = argument.split('=');
   let text;

@@ -12,7 +12,7 @@ const pageTexts = {
     title: 'pelsor — 数を取り合うゲーム',
     howToPlay: '遊び方',
     intro:
-      '先行は + の行 (横の並び) から、後攻は + の列 (縦の並び) から、交互に数を取ります。取った数が自分の点になり、+ は取ったマスへ移ります。盤のマスをタップするか、数を入力して取ります。0 は空いたマスへ移るだけ (点なし)、-1 は + のマスを取って 1 点減ります。手番の人の行 (列) に数が残っていなければ終わり、点の多いほうが勝ちです。はじめに「配る」を押すか、好きな整数を入れると盤が配られます。一人で遊ぶときは「対戦」でコンピューターを選びます。',
+      '二人で交互に数を取ります。先行は + のある行 (横の並び) から、後攻は + のある列 (縦の並び) から取ります。取った数が自分の点になり、+ はそのマスへ移ります。取るには、盤のマスをタップします。空いたマスをタップする (0) と、+ がそこへ移ります (点は増えません)。+ のマスをタップする (-1) と、+ は動かずに 1 点減ります。手番の人の行 (列) に数が残っていなければ終わりで、点の多いほうが勝ちです。はじめに「配る」を押すか、好きな整数を入れると盤が配られます。一人で遊ぶときは「対戦」でコンピューターを選びます。',
     languageSwitch: '言語 / Language',
     players: '対戦',
     playersTwo: '二人で',
@@ -20,13 +20,15 @@ const pageTexts = {
     playersFirst: 'コンピューターと (あなたが後攻)',
     playersFriend: '別の端末の友だちと',
     level: '強さ',
-    levelPerfect: '常に最善 (Elo 470)',
-    levelExpert: 'ほぼ最善 (Elo 430)',
-    levelClever: 'かなり強い (Elo 370)',
-    levelGreedy: '最大の数を取る (Elo 300)',
-    levelBeginner: '初心者 (Elo 150)',
+    levelPerfect: '最強 (Elo 470)',
+    levelExpert: '上級 (Elo 430)',
+    levelClever: '中級 (Elo 370)',
+    levelGreedy: '大きい数から (Elo 300)',
+    levelBeginner: '初級 (Elo 150)',
     levelRandom: 'ランダム (Elo 0)',
     hint: 'ヒントを表示',
+    hintLegend:
+      'マスの下の小さな数は、その手を選び、あとは二人とも最善を尽くしたときに、これから取る点で相手を何点上回るかです (マイナスは下回る点)。',
     loading: '読み込み中…',
     unsupported:
       'このブラウザーではゲームを動かせません。ゲームは WebAssembly で動きますが、このブラウザーでは WebAssembly が使えないか、許可されていません。',
@@ -40,34 +42,35 @@ const pageTexts = {
     gameScreen: 'ゲーム画面',
     tooMuchOutput: '読み上げるには出力が多すぎます。ゲーム画面を1行ずつ読んでください。',
     gameOver: 'ゲーム終了。',
-    confirmNewGame: 'このゲームをやめて新しいゲームを始めますか?',
+    confirmNewGame: 'このゲームをやめて新しいゲームを始めますか？',
     // The board beside the transcript, and what the live region says.
     dealPrompt: '「配る」を押すか、好きな整数を入れると盤が配られます',
     dealing: '盤を配っています…',
-    deal: (seed) => `配る (${seed}番)`,
-    ownSeed: '番号',
-    dealOwn: 'この番号で配る',
-    howToPlayChoice: 'どう遊びますか?',
+    deal: (seed) => `配る (種 ${seed})`,
+    ownSeed: '種',
+    dealOwn: 'この種で配る',
+    howToPlayChoice: 'どう遊びますか？',
     playersTwoHere: 'この端末で二人で',
     transcript: '記録',
     firstToMove: (row) => `先行(横)の番: ${row}行目から取ります`,
+    youToMove: (first, line) => `あなた (${first ? '先行・横' : '後攻・縦'}) の番: ${line}${first ? '行目' : '列目'}から取ります`,
     secondToMove: (column) => `後攻(縦)の番: ${column}列目から取ります`,
     computerToMove: (first, line) =>
       `コンピューター (${first ? '先行・横' : '後攻・縦'}) の番: ${line}${first ? '行目' : '列目'}から取ります`,
     whichOne: (number, first) =>
-      `どの${number}を取りますか? マスをタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
+      `どの${number}を取りますか？ マスをタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
     scores: (first, second) => `先行(横) ${first}点、後攻(縦) ${second}点`,
     took: ({ who, code, row, column }) => {
-      const name = { computer: 'コンピューター', first: '先行(横)', second: '後攻(縦)' }[who];
+      const name = { computer: 'コンピューター', you: 'あなた', first: '先行(横)', second: '後攻(縦)' }[who];
       // No-break spaces: a line never starts at を or の.
       if (code === 0) return `${name}が\u00a0+\u00a0を${row}行${column}列の空いたマスへ移しました`;
       if (code === -1) return `${name}が${row}行${column}列の\u00a0+\u00a0のマスを取り、1点減りました`;
       return `${name}が${row}行${column}列の${code}を取りました`;
     },
-    closingQuestion: 'ゲーム終了。「もう一度遊ぶ」で同じ設定の次のゲームを始めます。文字を入力して Enter を押すと閉じます',
+    closingQuestion: 'ゲーム終了。「もう一度遊ぶ」を押すと、同じ設定で次のゲームが始まります',
     playAgain: 'もう一度遊ぶ',
     undo: '一手戻す',
-    redo: 'やり直す',
+    redo: '一手進める',
     appliesNextGame: 'この変更は次のゲームから有効になります',
     moves: '手の一覧',
     viewingMove: (number) => `${number}手目のあとの盤です`,
@@ -76,7 +79,7 @@ const pageTexts = {
       `${number}手目: ${took}` + (givenUp === null ? '' : givenUp === 0 ? ' (最善手)' : ` (最善手より${givenUp}点損)`),
     refusedNoMatch: (first) => `取れません: ${first ? '+ の行' : '+ の列'}にありません。もう一度どうぞ`,
     refusedNoEmptyCell: (first) => `取れません: ${first ? '+ の行' : '+ の列'}に空いたマスがありません。もう一度どうぞ`,
-    refusedOrdinal: '取れません: そんなに多くはありません。もう一度どうぞ',
+    refusedOrdinal: '取れません: その番号のマスはありません。もう一度どうぞ',
     hintSaid: (moves) => `ヒント: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.ja)}は${signed(move.margin)}`).join('、')}`,
     firstWins: (difference) => `先行の勝ち (${difference}点差)`,
     secondWins: (difference) => `後攻の勝ち (${difference}点差)`,
@@ -96,12 +99,12 @@ const pageTexts = {
     youWatch: '観戦中です',
     yourTurn: 'あなたの番です',
     friendsTurn: '友だちの番です',
-    friendAway: '友だちは離れています',
+    friendAway: '友だちの接続が切れています',
     friendBack: '友だちが戻りました',
     friendJoined: '友だちが参加しました',
     friendHere: '友だちは接続中です',
     friendNotYet: '友だちの参加を待っています',
-    notYourTurn: '今は友だちの番です。入力は送っていません',
+    notYourTurn: '今は友だちの番です。入力は送信されませんでした',
     watchersCannotPlay: '観戦中は入力できません',
     connecting: 'サーバーに接続しています…',
     reconnecting: '接続が切れました。つなぎ直しています…',
@@ -124,7 +127,7 @@ const pageTexts = {
     title: 'pelsor — a number-taking game',
     howToPlay: 'How to play',
     intro:
-      'Two players take numbers in turn: the first from the row of the + marker, the second from its column. A number taken adds to your score, and the + moves to its cell. Tap a cell or type its number. 0 moves the + to an empty cell (no points); -1 keeps it where it is and costs a point. When the player to move has no number left in their line, the game ends and the higher score wins. To start, press Deal, or enter any whole number. Playing alone? Choose the computer under Players.',
+      'Two players take numbers in turn, each from their own line: the first from the row of the + marker (across), the second from its column (down). A number taken adds to your score, and the + moves to its cell. Tap a number in your line to take it. Tap an empty cell to move the + there (0: no points), or the + itself to stay where you are and lose a point (-1). When the player to move has no number left in their line, the game ends and the higher score wins. To start, press Deal, or enter any whole number. Playing alone? Choose the computer under Players.',
     languageSwitch: 'Language / 言語',
     players: 'Players',
     playersTwo: 'two people',
@@ -139,6 +142,8 @@ const pageTexts = {
     levelBeginner: 'beginner (Elo 150)',
     levelRandom: 'random (Elo 0)',
     hint: 'Hints',
+    hintLegend:
+      'The small figure under a cell: your points minus the other player’s from now to the end, if you take it and both then play perfectly.',
     loading: 'Loading…',
     unsupported: 'This browser cannot run the game: it runs as WebAssembly, which this browser lacks or does not allow.',
     numberKeys: 'number keys',
@@ -161,18 +166,19 @@ const pageTexts = {
     playersTwoHere: 'two people on this device',
     transcript: 'Transcript',
     firstToMove: (row) => `First (across) to move: takes from row ${row}`,
+    youToMove: (first, line) => `Your turn (${first ? 'first, across' : 'second, down'}): take from ${first ? 'row' : 'column'} ${line}`,
     secondToMove: (column) => `Second (down) to move: takes from column ${column}`,
     computerToMove: (first, line) =>
       `The computer (${first ? 'first, across' : 'second, down'}) to move: takes from ${first ? 'row' : 'column'} ${line}`,
     whichOne: (number, first) => `Which ${number}? Tap it, or type its place from the ${first ? 'left' : 'top'}`,
     scores: (first, second) => `First (across) ${first} · Second (down) ${second}`,
     took: ({ who, code, row, column }) => {
-      const name = { computer: 'The computer', first: 'First (across)', second: 'Second (down)' }[who];
+      const name = { computer: 'The computer', you: 'You', first: 'First (across)', second: 'Second (down)' }[who];
       if (code === 0) return `${name} moved the + to the empty cell at row ${row}, column ${column}`;
       if (code === -1) return `${name} stayed on the + at row ${row}, column ${column} and lost a point`;
       return `${name} took the ${code} at row ${row}, column ${column}`;
     },
-    closingQuestion: 'Game over. Play again starts the next game as set up; or type a letter and press Enter to close this one',
+    closingQuestion: 'Game over. Press Play again for another game with the same players',
     playAgain: 'Play again',
     undo: 'Undo',
     redo: 'Redo',
@@ -185,7 +191,7 @@ const pageTexts = {
       (givenUp === null ? '' : givenUp === 0 ? ' (best move)' : ` (${givenUp} ${givenUp === 1 ? 'point' : 'points'} below the best move)`),
     refusedNoMatch: (first) => `Nothing taken: that is not in the ${first ? 'row' : 'column'} of the +. Try again`,
     refusedNoEmptyCell: (first) => `Nothing taken: the ${first ? 'row' : 'column'} of the + has no empty cell. Try again`,
-    refusedOrdinal: 'Nothing taken: there aren’t that many. Try again',
+    refusedOrdinal: 'Nothing taken: no cell has that place. Try again',
     hintSaid: (moves) => `Hint: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.en)} gives ${signed(move.margin)}`).join(', ')}`,
     firstWins: (difference) => `First wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
     secondWins: (difference) => `Second wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
@@ -216,7 +222,7 @@ const pageTexts = {
     reconnecting: 'Connection lost. Reconnecting…',
     unknownGame: 'This game cannot be found',
     refused: 'Not sent: the game is unchanged',
-    askedTakeBack: 'Asking your friend to take back your move',
+    askedTakeBack: 'Asking your friend to let you take back your move',
     friendAsksTakeBack: 'Your friend asks to take back their move',
     agree: 'Agree',
     refuse: 'Refuse',
@@ -240,7 +246,7 @@ function signed(margin) {
 // more than once in the line with its place, 0 as a move to an empty cell,
 // -1 as staying.
 const kMoveWords = {
-  ja: { place: (k) => `(${k}番目)`, empty: '(空いたマスへ)', emptyAt: (k) => `(${k}番目の空いたマスへ)`, stay: '(目印のマスを取る)' },
+  ja: { place: (k) => `(${k}番目)`, empty: '(空いたマスへ)', emptyAt: (k) => `(${k}番目の空いたマスへ)`, stay: '(動かずに1点減らす)' },
   en: { place: (k) => ` (place ${k})`, empty: ' (move to the empty cell)', emptyAt: (k) => ` (empty cell, place ${k})`, stay: ' (stay, lose a point)' },
 };
 

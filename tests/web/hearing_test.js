@@ -41,7 +41,8 @@ function hearTheLiveRegion() {
 // What the events of one game say should be said, in `language`. A
 // question of which one that the page answers itself (a tapped cell) is
 // not said.
-function whatShouldBeSaid(events, language, { tapped = false } = {}) {
+// Against the computer (`againstComputer`) the person here is "you".
+function whatShouldBeSaid(events, language, { tapped = false, againstComputer = false } = {}) {
   const says = pageTexts[language];
   const said = [];
   let turn = null;
@@ -56,6 +57,7 @@ function whatShouldBeSaid(events, language, { tapped = false } = {}) {
         const isFirst = event.mover === 'first';
         const line = isFirst ? event.marker[0] + 1 : event.marker[1] + 1;
         if (!event.person) said.push(says.computerToMove(isFirst, line));
+        else if (againstComputer) said.push(says.youToMove(isFirst, line));
         else said.push(isFirst ? says.firstToMove(line) : says.secondToMove(line));
         break;
       }
@@ -69,7 +71,7 @@ function whatShouldBeSaid(events, language, { tapped = false } = {}) {
         if (event.question === 'move') named = event.value;
         break;
       case 'take': {
-        const who = turn.person ? turn.mover : 'computer';
+        const who = !turn.person ? 'computer' : againstComputer ? 'you' : turn.mover;
         said.push(says.took({ who, code: event.code, row: event.row + 1, column: event.column + 1 }));
         break;
       }
@@ -99,7 +101,7 @@ function whatShouldBeSaid(events, language, { tapped = false } = {}) {
 // What the move list should hold for one game's events: one item a take,
 // the computer's included, numbered; with a hint on the turn, the margin
 // given up against its best move.
-function whatTheMoveListSays(events, language) {
+function whatTheMoveListSays(events, language, againstComputer) {
   const says = pageTexts[language];
   const items = [];
   let turn = null;
@@ -111,7 +113,7 @@ function whatTheMoveListSays(events, language) {
     } else if (event.type === 'hint') {
       hint = event.moves;
     } else if (event.type === 'take') {
-      const who = turn.person ? turn.mover : 'computer';
+      const who = !turn.person ? 'computer' : againstComputer ? 'you' : turn.mover;
       const took = says.took({ who, code: event.code, row: event.row + 1, column: event.column + 1 });
       let givenUp = null;
       if (hint) {
@@ -125,14 +127,14 @@ function whatTheMoveListSays(events, language) {
   return items;
 }
 
-async function checkMoveList(page, language, what) {
+async function checkMoveList(page, language, what, againstComputer) {
   const { items, events } = await page.evaluate(() => ({
     items: [...document.querySelectorAll('#moves > li')].map((item) => item.textContent),
     events: window.heardEvents,
   }));
   const takes = events.filter((event) => event.type === 'take').length;
   assert.ok(takes > 0, `${what}: moves made`);
-  assert.deepStrictEqual(items, whatTheMoveListSays(events, language), `${what}: the move list`);
+  assert.deepStrictEqual(items, whatTheMoveListSays(events, language, againstComputer), `${what}: the move list`);
 }
 
 const openHearing = (browser, problems, { query = '', media = [], viewport = [390, 844] } = {}) =>
@@ -226,13 +228,13 @@ async function checkTypedGame(browser, problems, golden) {
     if (again.type !== 'ordinal') await typeAnswer(page, lines[at]);
   }
   assert.ok(ordinals > 0, 'the game asks which one');
-  const { heard, expected } = await heardAndShouldHear(page, 'ja');
+  const { heard, expected } = await heardAndShouldHear(page, 'ja', { againstComputer: true });
   assert.deepStrictEqual(heard, expected, 'the typed game: every event said once, in order');
   for (const kind of ['refusedOrdinal', 'closingQuestion']) {
     assert.ok(heard.includes(pageTexts.ja[kind]), `the typed game: ${kind} said`);
   }
   assert.ok(heard.some((text) => text.startsWith('ヒント')), 'the typed game: the hint said');
-  await checkMoveList(page, 'ja', 'the typed game with hints');
+  await checkMoveList(page, 'ja', 'the typed game with hints', true);
   const items = await page.$$eval('#moves > li', (list) => list.map((item) => item.textContent));
   assert.ok(items.some((item) => /最善手より\d+点損/.test(item)), 'a move below the best, with its margin');
   await context.close();
@@ -241,11 +243,11 @@ async function checkTypedGame(browser, problems, golden) {
 
 // What is said of where the game stands: the turn and its hint; or, at a
 // question of which one, that.
-const whereTheGameStands = (page, language) =>
+const whereTheGameStands = (page, language, againstComputer) =>
   page.evaluate(() => window.heardEvents).then((events) => {
     const turnAt = events.map((event) => event.type).lastIndexOf('turn');
     const now = events.slice(turnAt).filter((event) => ['turn', 'hint', 'ordinal'].includes(event.type));
-    const said = whatShouldBeSaid(now, language);
+    const said = whatShouldBeSaid(now, language, { againstComputer });
     return now[now.length - 1].type === 'ordinal' ? said.slice(-1) : said;
   });
 
@@ -268,7 +270,7 @@ async function checkUndoAndRedo(browser, problems, golden) {
     await settled(page);
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
     const scores = await page.$eval('#scores', (line) => line.textContent);
-    const expected = [done, scores, ...(await whereTheGameStands(page, 'en'))];
+    const expected = [done, scores, ...(await whereTheGameStands(page, 'en', true))];
     assert.deepStrictEqual(await page.evaluate(() => window.heard), expected, `after ${button}`);
   }
   await context.close();
@@ -282,7 +284,7 @@ async function checkReloadAndLanguage(browser, problems, golden) {
   const { page, context } = await openHearing(browser, problems, { query: '?lang=ja' });
   await choose(page, { players: 'second', hint: true });
   for (const line of golden.lines.slice(0, 4)) await typeAnswer(page, line);
-  const standing = (language) => whereTheGameStands(page, language);
+  const standing = (language) => whereTheGameStands(page, language, true);
   // The page keeps the game's lines every half second and on leaving.
   await page.reload({ waitUntil: 'load' });
   await settled(page);
@@ -296,7 +298,7 @@ async function checkReloadAndLanguage(browser, problems, golden) {
   await settled(page);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
   assert.deepStrictEqual(await page.evaluate(() => window.heard), await standing('en'), 'after English is chosen');
-  await checkMoveList(page, 'en', 'after English is chosen');
+  await checkMoveList(page, 'en', 'after English is chosen', true);
   await context.close();
   console.log('a reload and a language switch say only where the game stands, in the page\'s language');
 }
@@ -355,13 +357,14 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     golden,
     `${golden.name} tapped`,
   );
-  await checkMoveList(page, language, golden.name);
+  const againstComputer = setup.players !== 'two';
+  await checkMoveList(page, language, golden.name, againstComputer);
   // The game ended by a tap: the result card's Play again has the focus.
   await page.waitForFunction(() => document.activeElement === document.querySelector('#play-again'));
-  const { heard, expected } = await heardAndShouldHear(page, language, { tapped: true });
+  const { heard, expected } = await heardAndShouldHear(page, language, { tapped: true, againstComputer });
   if (!playAgain) {
     await typeAnswer(page, 'x');
-    const closed = await heardAndShouldHear(page, language, { tapped: true });
+    const closed = await heardAndShouldHear(page, language, { tapped: true, againstComputer });
     assert.deepStrictEqual(closed.heard, expected, `${golden.name}: nothing more said once closed`);
   } else {
     // Play again answers the closing question, and the next game starts
@@ -382,7 +385,7 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     assert.deepStrictEqual(last, { type: 'answer', question: 'closing', value: 0, by: 'person' }, 'Play again answers the closing question');
     assert.strictEqual(await page.$eval('#players', (select) => select.value), setup.players);
     assert.strictEqual(await page.$eval('#play-again', (button) => button.hidden), true, 'no result card in the next game');
-    const next = await heardAndShouldHear(page, language, {});
+    const next = await heardAndShouldHear(page, language, { againstComputer });
     const [answer, dealt] = next.events;
     assert.strictEqual(answer.question, 'seed', 'the next game: dealt at once');
     assert.strictEqual(dealt.seed, answer.value, 'the next game: dealt the seed answered');
@@ -392,7 +395,7 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     assert.deepStrictEqual(next.heard.slice(-next.expected.length), next.expected, 'the next game: its turn said');
     assert.notDeepStrictEqual(next.expected, [], 'the next game: something said');
     const items = await page.$$eval('#moves > li', (list) => list.map((item) => item.textContent));
-    assert.deepStrictEqual(items, whatTheMoveListSays(next.events, language), 'the next game: only its moves listed');
+    assert.deepStrictEqual(items, whatTheMoveListSays(next.events, language, againstComputer), 'the next game: only its moves listed');
   }
   assert.deepStrictEqual(heard, expected, `${golden.name}: every event said once, in order`);
   await context.close();

@@ -49,8 +49,11 @@ async function checkMidGameSettings(browser, problems) {
     await typeLine(page, withHints.lines[line]);
     await expectRows(rowsOf(page), screenAfter(plain, line + 1), `without hints, line ${line + 1}`);
   }
+  const legend = () => page.$eval('#hint-legend', (line) => (line.hidden ? null : line.textContent));
+  assert.strictEqual(await legend(), null, 'no figures under the cells, no legend');
   await page.click('#hint');
   await expectRows(rowsOf(page), screenAfter(withHints, 3), 'hints turned on halfway');
+  await page.waitForFunction((text) => document.querySelector('#hint-legend:not([hidden])')?.textContent === text, {}, pageTexts.ja.hintLegend);
   assert.strictEqual(await noteText(page), '', 'hints apply at once: no note');
   await page.select('#level', 'random');
   assert.strictEqual(await noteText(page), pageTexts.ja.appliesNextGame, 'the level changed halfway');
