@@ -52,8 +52,9 @@ TEST(PageChoicesTest, ThePageOffersEveryLevelSeatAndLanguage) {
   for (const SeatEntry& seat : kSeats) players.insert(std::string(seat.name));
   EXPECT_EQ(choicesOf(page, "players"), players);
 
-  // Each level's label shows its rating, in the page and in every language
-  // of its texts (the labels' keys are levelRandom, levelGreedy, ...).
+  // Each level's label shows its rating in every language of the page's
+  // texts, which the build writes into the page (the labels' keys are
+  // levelRandom, levelGreedy, ...).
   const std::string page_texts = readSource("web/page_texts.js");
   for (const LevelEntry& level : kLevels) {
     std::string key = "level" + std::string(level.name);
@@ -61,10 +62,7 @@ TEST(PageChoicesTest, ThePageOffersEveryLevelSeatAndLanguage) {
     const std::string rating = " (Elo " + std::to_string(level.rating) + ")";
     const std::string option =
         "<option value=\"" + std::string(level.name) + "\" data-text=\"" + key + "\">";
-    const std::size_t label = page.find(option);
-    ASSERT_NE(label, std::string::npos) << option;
-    EXPECT_EQ(page.substr(page.find('<', label + 1) - rating.size(), rating.size()), rating)
-        << level.name;
+    EXPECT_NE(page.find(option), std::string::npos) << option;
     std::size_t labels = 0;
     for (std::size_t at = page_texts.find("    " + key + ": '"); at != std::string::npos;
          at = page_texts.find("    " + key + ": '", at + 1), ++labels) {
