@@ -329,7 +329,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
     if (path == "/health") {
       const bool healthy = state_->store.healthy();
-      if (!healthy) state_->say("health check: the store does not answer");
+      if (!healthy) {
+        state_->say("health check: the store cannot take a move: " + state_->store.lastError());
+      }
       return respondText(request, healthy ? http::status::ok : http::status::service_unavailable,
                          healthy ? "ok" : "unavailable");
     }
