@@ -437,7 +437,11 @@ void refreshPresenceLater(State* state) {
 void accept(State* state) {
   state->acceptor.async_accept([state](ErrorCode_ error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
-    if (!error) std::make_shared<HttpSession>(std::move(socket), state)->read();
+    if (!error) {
+      ErrorCode_ ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpSession>(std::move(socket), state)->read();
+    }
     accept(state);
   });
 }
