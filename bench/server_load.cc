@@ -20,8 +20,19 @@
 // (tests/data/seed1.in without its closing answer); a game is exact when it
 // ends on that last answer and every record it was given matched. The
 // servers must run with --origin=http://bench.invalid.
+//
+//   pelsor_server_load busy PORT PID FROM STEP UP_TO SECONDS
+//
+// Busy games, as friends play them: FROM games, each answering once a
+// second (its answer sent at its own moment of the second), measured for
+// SECONDS; then STEP games more, and so on up to UP_TO games or until the
+// 99th percentile from an answer sent to its acknowledgement (the answer
+// frame back to the device that sent it, which the server sends once the
+// line is durable) passes 50 ms. Prints a line for each step: the games,
+// moves a second, the median and 99th percentile, and the server's CPU.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +46,8 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -128,6 +141,9 @@ bool awaitAll(asio::io_context& context, std::vector<Wanted>& wanted, Clock::tim
 std::unique_ptr<Device> connect(asio::io_context& context, unsigned short port) {
   auto device = std::make_unique<Device>(context);
   device->socket.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  // Each frame goes at once, as a browser sends it, not held for the one
+  // before to be acknowledged.
+  device->socket.next_layer().set_option(tcp::no_delay(true));
   device->socket.set_option(websocket::stream_base::decorator(
       [](websocket::request_type& request) { request.set(beast::http::field::origin, kOrigin); }));
   device->socket.handshake("127.0.0.1:" + std::to_string(port), "/play");
@@ -212,9 +228,200 @@ bool resume(Game& game, asio::io_context& context, unsigned short balancer,
   return true;
 }
 
+// The server's CPU time so far, in seconds.
+double cpuSeconds(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command's name, which may hold spaces.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int at = 3; fields >> field; ++at) {
+    if (at == 14 || at == 15) ticks += std::stod(field);  // utime, stime
+    if (at == 15) break;
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// One busy game: its two devices, read all along, and whose answer is
+// awaited.
+struct BusyGame {
+  explicit BusyGame(asio::io_context& context) : timer(context) {}
+  std::unique_ptr<Device> devices[2];
+  asio::steady_timer timer;
+  std::size_t length = 0;
+  int mover = 0;      // the device whose seat answers next
+  std::string frame;  // the answer being written
+  // When the awaited answer was sent, by which device, at which index.
+  std::optional<Clock::time_point> sent;
+  int sender = 0;
+  std::size_t sent_index = 0;
+  bool over = false;
+};
+
+// What the busy games have measured since the last take().
+struct BusyFigures {
+  std::vector<double> latencies;
+  std::size_t errors = 0;
+  std::size_t late = 0;  // answers still unacknowledged when the next was due
+};
+
+class BusyGames {
+ public:
+  BusyGames(asio::io_context& context, unsigned short port) : context_(context), port_(port) {}
+
+  // Opens a game, plays its seed, and sets it answering once a second.
+  void add() {
+    auto game = std::make_unique<BusyGame>(context_);
+    game->devices[0] = connect(context_, port_);
+    game->devices[1] = connect(context_, port_);
+    game->devices[0]->send({{"type", "create"}, {"options", Json::object()}});
+    const Json first = receive(*game->devices[0], "seat");
+    game->devices[1]->send({{"type", "join"}, {"game", first["game"]}});
+    receive(*game->devices[1], "seat");
+    game->devices[0]->send({{"type", "answer"}, {"index", 0}, {"line", "1"}});
+    const Json answered = receive(*game->devices[0], "answer");
+    receive(*game->devices[1], "answer");
+    game->length = 1;
+    game->mover = answered["open"]["seat"] == "first" ? 0 : 1;
+    BusyGame* placed = game.get();
+    games_.push_back(std::move(game));
+    for (int device = 0; device < 2; ++device) read(*placed, device);
+    std::uniform_int_distribution<int> phase(0, 999);
+    tick(*placed, std::chrono::milliseconds(phase(random_)));
+  }
+
+  std::size_t size() const { return games_.size(); }
+
+  BusyFigures take() { return std::exchange(figures_, {}); }
+
+ private:
+  void tick(BusyGame& game, std::chrono::milliseconds after) {
+    game.timer.expires_after(after);
+    game.timer.async_wait([this, &game](beast::error_code error) {
+      if (error || game.over) return;
+      if (game.sent) {
+        ++figures_.late;
+      } else {
+        game.frame = Json{{"type", "answer"}, {"index", game.length}, {"line", "-1"}}.dump();
+        game.sent = Clock::now();
+        game.sender = game.mover;
+        game.sent_index = game.length;
+        Device& device = *game.devices[game.mover];
+        device.socket.text(true);
+        device.socket.async_write(asio::buffer(game.frame), [](beast::error_code, std::size_t) {});
+      }
+      tick(game, std::chrono::milliseconds(1000));
+    });
+  }
+
+  void read(BusyGame& game, int device) {
+    Device& from = *game.devices[device];
+    from.buffer.clear();
+    from.socket.async_read(
+        from.buffer, [this, &game, device](beast::error_code error, std::size_t) {
+          if (error) {
+            game.over = true;
+            return;
+          }
+          const Json frame = Json::parse(
+              beast::buffers_to_string(game.devices[device]->buffer.data()), nullptr, false);
+          if (frame.is_object() && frame["type"] == "answer" && frame["index"] == game.length) {
+            ++game.length;
+            game.mover = frame["open"]["seat"] == "first" ? 0 : 1;
+            game.over = frame["open"]["question"] == "over";
+          }
+          if (frame.is_object() && game.sent && device == game.sender) {
+            if (frame["type"] == "answer" && frame["index"] == game.sent_index) {
+              figures_.latencies.push_back(millisecondsSince(*game.sent));
+              game.sent.reset();
+            } else if (frame["type"] == "error") {
+              ++figures_.errors;
+              game.sent.reset();
+            }
+          }
+          read(game, device);
+        });
+  }
+
+  asio::io_context& context_;
+  unsigned short port_;
+  std::vector<std::unique_ptr<BusyGame>> games_;
+  BusyFigures figures_;
+  std::mt19937 random_{1};
+};
+
+int busy(int argc, char** argv) {
+  if (argc < 8) {
+    std::fprintf(stderr, "usage: %s busy PORT PID FROM STEP UP_TO SECONDS\n", argv[0]);
+    return 2;
+  }
+  const auto port = static_cast<unsigned short>(std::stoi(argv[2]));
+  const int pid = std::stoi(argv[3]);
+  const std::size_t from = std::stoul(argv[4]);
+  const std::size_t step = std::max<std::size_t>(1, std::stoul(argv[5]));
+  const std::size_t up_to = std::stoul(argv[6]);
+  const double seconds = std::stod(argv[7]);
+  constexpr double kTargetMilliseconds = 50;
+  asio::io_context context;
+  BusyGames games(context, port);
+  const auto runFor = [&context](double span) {
+    context.restart();
+    context.run_for(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(span)));
+  };
+  std::size_t passed_at = 0;
+  std::size_t last_under = 0;
+  for (std::size_t count = from; count <= up_to; count += step) {
+    while (games.size() < count) {
+      games.add();
+      // The games already busy go on while more are opened.
+      if (games.size() % 50 == 0) context.poll();
+    }
+    // Every game's timer comes round once before the figures count.
+    runFor(2);
+    games.take();
+    const double cpu_before = cpuSeconds(pid);
+    const Clock::time_point start = Clock::now();
+    runFor(seconds);
+    const double span = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = (cpuSeconds(pid) - cpu_before) / span;
+    BusyFigures figures = games.take();
+    std::sort(figures.latencies.begin(), figures.latencies.end());
+    const auto percentile = [&figures](double p) {
+      return figures.latencies.empty()
+                 ? 0.0
+                 : figures.latencies[static_cast<std::size_t>(
+                       p * static_cast<double>(figures.latencies.size() - 1))];
+    };
+    const double p99 = percentile(0.99);
+    std::printf(
+        "%zu games (%zu connections), each answering once a second: %.0f moves/s, answer to "
+        "acknowledgement median %.2f ms, p99 %.2f ms; %zu refused, %zu not acknowledged within "
+        "the second; server CPU %.0f %%\n",
+        count, count * 2, static_cast<double>(figures.latencies.size()) / span, percentile(0.5),
+        p99, figures.errors, figures.late, cpu * 100);
+    std::fflush(stdout);
+    if (p99 > kTargetMilliseconds || figures.late > 0) {
+      passed_at = count;
+      break;
+    }
+    last_under = count;
+  }
+  if (passed_at != 0) {
+    std::printf("p99 under %.0f ms up to %zu busy games; passed at %zu\n", kTargetMilliseconds,
+                last_under, passed_at);
+  } else {
+    std::printf("p99 under %.0f ms up to %zu busy games, the most tried\n", kTargetMilliseconds,
+                last_under);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "busy") return busy(argc, argv);
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: %s PORTS PIDS LINES_FILE [GAMES] [PLAYED] [THREADS] [BALANCER_PORT]\n",

@@ -25,10 +25,11 @@ void append(std::vector<Outgoing>& out, std::vector<Outgoing> more) {
 
 }  // namespace
 
-GameHub::GameHub(GameStore& store, Logger log, GameBus* bus)
+GameHub::GameHub(GameStore& store, Logger log, GameBus* bus, LineQueue* queue)
     : store_(store),
       log_(std::move(log)),
       bus_(bus),
+      queue_(queue),
       // Without random bits the hub still serves alone; on a bus it would
       // take another's events for its own only if both lacked them.
       origin_(randomToken().value_or("unnamed")) {}
@@ -62,29 +63,33 @@ std::vector<Outgoing> GameHub::handle(ConnectionId connection, const ClientMessa
   return std::visit(Dispatch{*this, connection}, message);
 }
 
-GameHub::Found GameHub::findGame(std::string_view id) {
-  if (const auto held = games_.find(id); held != games_.end()) {
-    return {&held->second, ErrorCode::UnknownGame, true};
-  }
+GameHub::Arrival GameHub::arrive(std::string_view id) {
   // Ids the server never writes are not worth a query.
-  if (!isToken(id)) return {nullptr, ErrorCode::UnknownGame};
+  if (!isToken(id)) return {};
   LoadedGame loaded = store_.loadGame(id);
-  if (loaded.status == StoreStatus::NotFound) return {nullptr, ErrorCode::UnknownGame};
+  if (loaded.status == StoreStatus::NotFound) return {};
   if (loaded.status != StoreStatus::Ok) {
-    log("store failed loading a game");
-    return {nullptr, ErrorCode::Unavailable};
+    log("store failed loading a game: " + store_.lastError());
+    return {nullptr, ErrorCode::Unavailable, {}, {}};
+  }
+  Arrival arrival;
+  arrival.secret_hashes = {std::move(loaded.game.first_secret_hash),
+                           std::move(loaded.game.second_secret_hash)};
+  if (const auto held = games_.find(id); held != games_.end()) {
+    arrival.game = &held->second;
+    arrival.caught_up = catchUp(held->second, std::move(loaded.game), false);
+    return arrival;
   }
   LiveGame game;
   game.id = std::string(id);
-  game.secret_hashes = {std::move(loaded.game.first_secret_hash),
-                        std::move(loaded.game.second_secret_hash)};
   game.lines = std::move(loaded.game.lines);
   game.revision = loaded.game.revision;
   game.replay = replayRecord(game.lines);
   const auto [placed, inserted] = games_.emplace(game.id, std::move(game));
   // Whoever holds it elsewhere says which seats they have.
   announce(placed->second, true);
-  return {&placed->second, ErrorCode::UnknownGame};
+  arrival.game = &placed->second;
+  return arrival;
 }
 
 std::optional<GameHub::SeatHeld> GameHub::seatOf(ConnectionId connection) {
@@ -139,13 +144,15 @@ void GameHub::announce(const LiveGame& game, bool ask) const {
 std::vector<Outgoing> GameHub::reload(LiveGame& game, bool whole) {
   LoadedGame loaded = store_.loadGame(game.id);
   if (loaded.status != StoreStatus::Ok) {
-    log("store failed reloading game " + game.id);
+    log("store failed reloading game " + game.id + ": " + store_.lastError());
     return {};
   }
-  game.secret_hashes = {std::move(loaded.game.first_secret_hash),
-                        std::move(loaded.game.second_secret_hash)};
-  game.revision = loaded.game.revision;
-  std::vector<std::string>& lines = loaded.game.lines;
+  return catchUp(game, std::move(loaded.game), whole);
+}
+
+std::vector<Outgoing> GameHub::catchUp(LiveGame& game, StoredGame stored, bool whole) {
+  game.revision = stored.revision;
+  std::vector<std::string>& lines = stored.lines;
   std::vector<Outgoing> out;
   if (!whole && lines == game.lines) return out;
   game.take_back.reset();
@@ -238,13 +245,17 @@ std::vector<Outgoing> GameHub::leave(ConnectionId connection, std::string_view k
   if (seatedHere(game) != here_before) announce(game, false);
   std::vector<Outgoing> out;
   if (devicesOf(game).empty()) {
-    if (id == keep) return out;
-    // Nobody is looking: the store has all of it.
-    games_.erase(held);
+    if (id != keep) dropIfUnwatched(held);
     return out;
   }
   if (const std::string after = presenceOf(game); after != before) toAll(game, after, out);
   return out;
+}
+
+void GameHub::dropIfUnwatched(Games::iterator game) {
+  // Nobody is looking and the store has all of it; a line being stored
+  // keeps the game until its outcome comes.
+  if (devicesOf(game->second).empty() && !game->second.storing) games_.erase(game);
 }
 
 std::vector<Outgoing> GameHub::enter(ConnectionId connection, LiveGame& game, Role role,
@@ -282,12 +293,11 @@ std::vector<Outgoing> GameHub::create(ConnectionId connection, const CreateMessa
   if (!id || !secret) return error(connection, ErrorCode::Unavailable, "no random bits");
   const StoreStatus stored = store_.createGame(*id, message.options, sha256Hex(*secret));
   if (stored != StoreStatus::Ok) {
-    log("store failed creating a game");
+    log("store failed creating a game: " + store_.lastError());
     return error(connection, ErrorCode::Unavailable, "the game could not be stored");
   }
   LiveGame game;
   game.id = *id;
-  game.secret_hashes[0] = sha256Hex(*secret);
   game.replay = replayRecord(game.lines);
   LiveGame& placed = games_.emplace(*id, std::move(game)).first->second;
   log("game " + *id + " created");
@@ -295,12 +305,12 @@ std::vector<Outgoing> GameHub::create(ConnectionId connection, const CreateMessa
 }
 
 std::vector<Outgoing> GameHub::join(ConnectionId connection, const JoinMessage& message) {
-  const Found found = findGame(message.game);
-  if (found.game == nullptr) return error(connection, found.error, "no such game");
-  LiveGame& game = *found.game;
+  Arrival arrival = arrive(message.game);
+  if (arrival.game == nullptr) return error(connection, arrival.error, "no such game");
+  LiveGame& game = *arrival.game;
   // A device arriving gets the record as stored, whatever was heard.
-  std::vector<Outgoing> out = found.held ? reload(game, false) : std::vector<Outgoing>();
-  if (game.secret_hashes[1]) {
+  std::vector<Outgoing> out = std::move(arrival.caught_up);
+  if (arrival.secret_hashes[1]) {
     append(out, enter(connection, game, Role::Watcher, {}));
     return out;
   }
@@ -309,22 +319,21 @@ std::vector<Outgoing> GameHub::join(ConnectionId connection, const JoinMessage& 
     out.push_back({connection, errorFrame(ErrorCode::Unavailable, "no random bits")});
     return out;
   }
-  const std::string hash = sha256Hex(*secret);
-  const StoreStatus stored = store_.setSecondSeat(game.id, hash);
-  if (stored == StoreStatus::Conflict) {
-    // Another server seated a player first: this device watches.
-    append(out, reload(game, false));
-    if (game.secret_hashes[1]) {
+  switch (store_.setSecondSeat(game.id, sha256Hex(*secret))) {
+    case StoreStatus::Ok:
+      break;
+    case StoreStatus::Conflict:
+      // Another server seated a player first: this device watches.
+      append(out, reload(game, false));
       append(out, enter(connection, game, Role::Watcher, {}));
       return out;
-    }
+    case StoreStatus::NotFound:
+    case StoreStatus::Failed:
+      log("store failed seating a player in game " + game.id + ": " + store_.lastError());
+      out.push_back(
+          {connection, errorFrame(ErrorCode::Unavailable, "the seat could not be stored")});
+      return out;
   }
-  if (stored != StoreStatus::Ok) {
-    log("store failed seating a player in game " + game.id);
-    out.push_back({connection, errorFrame(ErrorCode::Unavailable, "the seat could not be stored")});
-    return out;
-  }
-  game.secret_hashes[1] = hash;
   publish({origin_, game.id, BusEventKind::Changed});
   log("game " + game.id + ": second seat joined");
   append(out, enter(connection, game, Role::Second, *secret));
@@ -332,11 +341,11 @@ std::vector<Outgoing> GameHub::join(ConnectionId connection, const JoinMessage& 
 }
 
 std::vector<Outgoing> GameHub::resume(ConnectionId connection, const ResumeMessage& message) {
-  const Found found = findGame(message.game);
-  if (found.game == nullptr) return error(connection, found.error, "no such game");
-  LiveGame& game = *found.game;
-  std::vector<Outgoing> out = found.held ? reload(game, false) : std::vector<Outgoing>();
-  const std::optional<std::string>& hash = game.secret_hashes[seatIndex(message.seat)];
+  Arrival arrival = arrive(message.game);
+  if (arrival.game == nullptr) return error(connection, arrival.error, "no such game");
+  LiveGame& game = *arrival.game;
+  std::vector<Outgoing> out = std::move(arrival.caught_up);
+  const std::optional<std::string>& hash = arrival.secret_hashes[seatIndex(message.seat)];
   if (!hash) {
     out.push_back({connection, errorFrame(ErrorCode::SeatTaken, "that seat has no player yet")});
     return out;
@@ -357,7 +366,8 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
   if (!isAcceptableLine(message.line)) {
     return error(connection, ErrorCode::BadLine, "a line is at most 64 bytes of text");
   }
-  if (message.index != game.lines.size()) {
+  // A line being stored moves the record on.
+  if (message.index != game.lines.size() || game.storing) {
     return error(connection, ErrorCode::Stale, "the record has moved on");
   }
   const OpenState open = game.replay.open;
@@ -379,33 +389,61 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
   }
   // Stored only if the record is still the one the line was checked
   // against.
-  switch (store_.appendLine(game.id, game.revision, message.index, message.line)) {
+  LineAppend line{game.id, game.revision, message.index, message.line};
+  game.storing = PendingLine{connection, held->seat, line, std::move(lines), std::move(replay)};
+  if (queue_ != nullptr) {
+    queue_->enqueue(std::move(line));
+    return {};
+  }
+  const StoreStatus status = store_.appendLine(line.game, line.revision, line.index, line.line);
+  const std::string why = status == StoreStatus::Failed ? store_.lastError() : std::string();
+  return stored({std::move(line), status, why});
+}
+
+std::vector<Outgoing> GameHub::stored(const StoredLine& outcome) {
+  const auto held = games_.find(outcome.append.game);
+  if (held == games_.end() || !held->second.storing ||
+      held->second.storing->append != outcome.append) {
+    return {};
+  }
+  LiveGame& game = held->second;
+  PendingLine pending = std::move(*game.storing);
+  game.storing.reset();
+  std::vector<Outgoing> out;
+  switch (outcome.status) {
     case StoreStatus::Ok:
+      // A reload may have brought the line in already, and told every
+      // device, between the commit and now.
+      if (game.revision != pending.append.revision) break;
+      game.lines = std::move(pending.lines);
+      ++game.revision;
+      game.replay = std::move(pending.replay);
+      // A new answer withdraws an open request: the move it named may be
+      // gone.
+      game.take_back.reset();
+      publish({origin_, game.id, BusEventKind::Changed});
+      toAll(game,
+            answerFrame(pending.append.index, pending.append.line, pending.seat, game.replay.open),
+            out);
+      if (game.replay.open.question == OpenQuestion::Over) {
+        log("game " + game.id + " over: first " + std::to_string(game.replay.scores[0]) +
+            ", second " + std::to_string(game.replay.scores[1]));
+      }
       break;
-    case StoreStatus::Conflict: {
+    case StoreStatus::Conflict:
       // Another server changed the record first and this one had not heard
       // yet: its devices catch up, and the sender answers again if still to.
-      std::vector<Outgoing> out = reload(game, false);
-      out.push_back({connection, errorFrame(ErrorCode::Stale, "the record has moved on")});
-      return out;
-    }
+      out = reload(game, false);
+      out.push_back({pending.from, errorFrame(ErrorCode::Stale, "the record has moved on")});
+      break;
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed storing a line of game " + game.id);
-      return error(connection, ErrorCode::Unavailable, "the line could not be stored");
+      log("store failed storing a line of game " + game.id + ": " + outcome.error);
+      out.push_back(
+          {pending.from, errorFrame(ErrorCode::Unavailable, "the line could not be stored")});
+      break;
   }
-  game.lines = std::move(lines);
-  ++game.revision;
-  game.replay = std::move(replay);
-  // A new answer withdraws an open request: the move it named may be gone.
-  game.take_back.reset();
-  publish({origin_, game.id, BusEventKind::Changed});
-  std::vector<Outgoing> out;
-  toAll(game, answerFrame(message.index, message.line, held->seat, game.replay.open), out);
-  if (game.replay.open.question == OpenQuestion::Over) {
-    log("game " + game.id + " over: first " + std::to_string(game.replay.scores[0]) + ", second " +
-        std::to_string(game.replay.scores[1]));
-  }
+  dropIfUnwatched(held);
   return out;
 }
 
@@ -413,7 +451,7 @@ std::vector<Outgoing> GameHub::takeBack(ConnectionId connection, const TakeBackM
   const std::optional<SeatHeld> held = seatOf(connection);
   if (!held) return error(connection, ErrorCode::NoSeat, "only a seat asks for a take-back");
   LiveGame& game = *held->game;
-  if (message.index != game.lines.size()) {
+  if (message.index != game.lines.size() || game.storing) {
     return error(connection, ErrorCode::Stale, "the record has moved on");
   }
   const std::vector<std::size_t>& starts = game.replay.move_starts[seatIndex(held->seat)];
@@ -438,6 +476,8 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
   if (!game.take_back || game.take_back->by == held->seat) {
     return error(connection, ErrorCode::NoRequest, "no request from the other seat");
   }
+  // The line being stored withdraws the request once it is.
+  if (game.storing) return error(connection, ErrorCode::NoRequest, "the record has moved on");
   BusEvent reply{origin_, game.id, BusEventKind::TakeBackReply};
   reply.accept = message.accept;
   if (!message.accept) {
@@ -465,7 +505,7 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
       return out;
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed taking back a move of game " + game.id);
+      log("store failed taking back a move of game " + game.id + ": " + store_.lastError());
       return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
   }
   game.take_back.reset();

@@ -12,6 +12,13 @@
 // Presence is the union of every server's seats; take-back requests travel
 // as events.
 //
+// Given a LineQueue, the hub stores answers off its thread: handle() sends
+// nothing for an answer queued, and stored(), given its outcome, returns
+// the acknowledgement (to every device) or the refusal (to the sender);
+// meanwhile its game takes no other answer or take-back. Without a queue,
+// each answer is stored before handle() returns. Either way a device hears
+// of a line only once it is durable.
+//
 // Not thread-safe: the server calls it from its one event loop.
 
 #pragma once
@@ -48,8 +55,10 @@ using Logger = std::function<void(std::string_view line)>;
 
 class GameHub {
  public:
-  // `store` and `bus` (none: a server alone) must outlive the hub.
-  explicit GameHub(GameStore& store, Logger log = {}, GameBus* bus = nullptr);
+  // `store`, `bus` (none: a server alone) and `queue` (none: lines stored
+  // at once, through `store`) must outlive the hub.
+  explicit GameHub(GameStore& store, Logger log = {}, GameBus* bus = nullptr,
+                   LineQueue* queue = nullptr);
 
   // A connection that has closed: it leaves its game, whose other devices
   // learn of a seat gone.
@@ -59,6 +68,10 @@ class GameHub {
 
   // A frame that did not parse.
   std::vector<Outgoing> refuse(ConnectionId connection, ErrorCode code);
+
+  // The outcome of a line the hub queued: the frames that acknowledge or
+  // refuse it.
+  std::vector<Outgoing> stored(const StoredLine& outcome);
 
   // An event from the bus; nothing for one of this hub's own, or for a
   // game it does not hold.
@@ -88,15 +101,24 @@ class GameHub {
     std::array<bool, 2> seated{};
     int rounds_unheard = 0;  // refreshPresence() calls since it was said
   };
+  // An answer checked and handed to the queue, not yet durable.
+  struct PendingLine {
+    ConnectionId from = 0;
+    Player seat = Player::First;
+    LineAppend append;
+    // The record and its replay with the line, for when it is stored.
+    std::vector<std::string> lines;
+    Replay replay;
+  };
   struct LiveGame {
     std::string id;
-    std::array<std::optional<std::string>, 2> secret_hashes;
     std::vector<std::string> lines;
     std::uint64_t revision = 0;  // the stored record's, when this copy was made
     Replay replay;
     std::array<std::vector<ConnectionId>, 2> seated;
     std::vector<ConnectionId> watchers;
     std::optional<TakeBackRequest> take_back;
+    std::optional<PendingLine> storing;
     // The seats with a device on each other server, by its hub's origin.
     std::map<std::string, SeatsElsewhere, std::less<>> elsewhere;
   };
@@ -113,16 +135,19 @@ class GameHub {
   std::vector<Outgoing> takeBack(ConnectionId connection, const TakeBackMessage& message);
   std::vector<Outgoing> takeBackReply(ConnectionId connection, const TakeBackReplyMessage& message);
 
-  // The game held in memory, loaded from the store if need be; nothing and
-  // why when it cannot be had.
-  struct Found {
+  // A device arriving at a game: the game as stored now (a game held
+  // already may be behind the store where an event was lost, a server
+  // killed between storing and telling), the frames that catch its devices
+  // up, and the seats' secret hashes, which are read from the store at
+  // every arrival (another server may have seated the second player)
+  // rather than kept; nothing and why when it cannot be had.
+  struct Arrival {
     LiveGame* game = nullptr;
     ErrorCode error = ErrorCode::UnknownGame;
-    // A game held already, which the store may have moved on from where
-    // an event was lost (a server killed between storing and telling).
-    bool held = false;
+    std::array<std::optional<std::string>, 2> secret_hashes;
+    std::vector<Outgoing> caught_up;
   };
-  Found findGame(std::string_view id);
+  Arrival arrive(std::string_view id);
   // The connection's game and seat, when it holds one.
   struct SeatHeld {
     LiveGame* game = nullptr;
@@ -146,6 +171,10 @@ class GameHub {
   // (each new line as an `answer`, or the whole `record` where lines were
   // cut, or always with `whole`). A new line withdraws a take-back request.
   std::vector<Outgoing> reload(LiveGame& game, bool whole);
+  // The same, from a copy already loaded.
+  std::vector<Outgoing> catchUp(LiveGame& game, StoredGame stored, bool whole);
+  // Drops a game nobody is looking at and nothing is being stored for.
+  void dropIfUnwatched(Games::iterator game);
   void publish(BusEvent event) const;
   void announce(const LiveGame& game, bool ask) const;
   void log(const std::string& line) const {
@@ -155,6 +184,7 @@ class GameHub {
   GameStore& store_;
   Logger log_;
   GameBus* bus_;
+  LineQueue* queue_;
   std::string origin_;  // this hub's name on the bus
   Games games_;
   std::unordered_map<ConnectionId, Connection> connections_;

@@ -1,7 +1,8 @@
 // Where games are kept between moves and across restarts: the interface the
 // hub stores through, so that a test runs it on memory and the server on a
 // database. Every call says how it went as a value; a call that reports
-// Failed has changed nothing that a later load would see.
+// Failed has changed nothing that a later load would see, and lastError()
+// says why in the engine's words, for the operator's log.
 
 #pragma once
 
@@ -36,6 +37,32 @@ struct StoredGame {
   friend bool operator==(const StoredGame&, const StoredGame&) = default;
 };
 
+// One line to store: appendLine()'s arguments, as a value that can wait in
+// a queue.
+struct LineAppend {
+  std::string game;
+  std::uint64_t revision = 0;
+  std::size_t index = 0;
+  std::string line;
+
+  friend bool operator==(const LineAppend&, const LineAppend&) = default;
+};
+
+// An append's outcome, with the engine's reason where it Failed.
+struct StoredLine {
+  LineAppend append;
+  StoreStatus status = StoreStatus::Failed;
+  std::string error;
+};
+
+// Where lines wait to be stored off the caller's thread (StoreThread);
+// each one's StoredLine comes back later, by a way of the queue's own.
+class LineQueue {
+ public:
+  virtual ~LineQueue() = default;
+  virtual void enqueue(LineAppend append) = 0;
+};
+
 struct LoadedGame {
   StoreStatus status = StoreStatus::Failed;
   StoredGame game;  // when Ok
@@ -60,14 +87,30 @@ class GameStore {
   virtual StoreStatus appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
                                  std::string_view line) = 0;
 
+  // Each append in turn as appendLine() would store it, an outcome each, in
+  // order; a store may make them durable together, with one sync for all
+  // (group commit). By default, one after the other.
+  virtual std::vector<StoreStatus> appendLines(const std::vector<LineAppend>& appends) {
+    std::vector<StoreStatus> outcomes;
+    outcomes.reserve(appends.size());
+    for (const LineAppend& append : appends) {
+      outcomes.push_back(appendLine(append.game, append.revision, append.index, append.line));
+    }
+    return outcomes;
+  }
+
   // Drops every line from `length` on (a take-back), only if the record is
   // still at `revision` (else Conflict); the record is then at revision + 1.
   virtual StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) = 0;
 
   virtual LoadedGame loadGame(std::string_view id) = 0;
 
-  // Whether the storage answers.
+  // Whether a move could be stored durably now: the storage answers and
+  // takes a write.
   virtual bool healthy() = 0;
+
+  // Why the last call that reported Failed, or healthy() false, failed.
+  virtual std::string lastError() = 0;
 };
 
 }  // namespace pelsor::server

@@ -329,7 +329,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
     if (path == "/health") {
       const bool healthy = state_->store.healthy();
-      if (!healthy) state_->say("health check: the store does not answer");
+      if (!healthy) {
+        state_->say("health check: the store cannot take a move: " + state_->store.lastError());
+      }
       return respondText(request, healthy ? http::status::ok : http::status::service_unavailable,
                          healthy ? "ok" : "unavailable");
     }
@@ -435,7 +437,11 @@ void refreshPresenceLater(State* state) {
 void accept(State* state) {
   state->acceptor.async_accept([state](ErrorCode_ error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
-    if (!error) std::make_shared<HttpSession>(std::move(socket), state)->read();
+    if (!error) {
+      ErrorCode_ ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpSession>(std::move(socket), state)->read();
+    }
     accept(state);
   });
 }

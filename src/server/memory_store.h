@@ -20,6 +20,7 @@ class MemoryStore : public GameStore {
   StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
   LoadedGame loadGame(std::string_view id) override;
   bool healthy() override { return !failing_; }
+  std::string lastError() override { return failing_ ? "the store was told to fail" : ""; }
 
   // While failing, every call reports Failed and changes nothing.
   void setFailing(bool failing) { failing_ = failing; }

@@ -230,4 +230,11 @@ bool PostgresStore::healthy() {
   return answered && succeeded(answered.get());
 }
 
+std::string PostgresStore::lastError() {
+  // libpq keeps the connection's latest error, a failed statement's included.
+  std::string error = PQerrorMessage(connection_);
+  while (!error.empty() && error.back() == '\n') error.pop_back();
+  return error;
+}
+
 }  // namespace pelsor::server

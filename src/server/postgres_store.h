@@ -58,6 +58,7 @@ class PostgresStore : public GameStore {
   StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
   LoadedGame loadGame(std::string_view id) override;
   bool healthy() override;
+  std::string lastError() override;
 
  private:
   struct ClearResult {

@@ -2,10 +2,12 @@
 // it. This file only reads the command line and wires the store, the hub
 // and the network together.
 
+#include <boost/asio/post.hpp>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "server/postgres_bus.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
+#include "server/store_thread.h"
 
 namespace {
 
@@ -173,8 +176,19 @@ int serve(const Settings& settings) {
   if (pelsor::server::PostgresStore::names(settings.database)) {
     bus = std::make_unique<pelsor::server::PostgresBus>(context, settings.database);
   }
-  pelsor::server::GameHub hub(*opened.store, logLine, bus.get());
-  pelsor::server::HttpServer server(context, hub, *opened.store, settings.server, logLine);
+  // Moves are stored off the event loop, many to a commit; each outcome
+  // comes back to the loop, where the hub acknowledges the line or refuses
+  // it. `acknowledge` is set once the hub and the network exist.
+  std::function<void(const pelsor::server::StoredLine&)> acknowledge;
+  pelsor::server::StoreThread store(*opened.store, [&](pelsor::server::StoredLine outcome) {
+    boost::asio::post(context,
+                      [&acknowledge, outcome = std::move(outcome)] { acknowledge(outcome); });
+  });
+  pelsor::server::GameHub hub(store, logLine, bus.get(), &store);
+  pelsor::server::HttpServer server(context, hub, store, settings.server, logLine);
+  acknowledge = [&](const pelsor::server::StoredLine& outcome) {
+    server.send(hub.stored(outcome));
+  };
   const pelsor::server::Listening listening = server.listen();
   if (!listening.ok) {
     std::cerr << "pelsor-server: " << listening.error << '\n';

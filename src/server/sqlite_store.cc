@@ -1,14 +1,28 @@
 #include "server/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <system_error>
 
 namespace pelsor::server {
 namespace {
 
 // A lost lock waits this long for the other writer before failing.
 constexpr int kBusyTimeoutMilliseconds = 5000;
+// The log is copied into the database (a checkpoint) whenever a commit
+// leaves it at this many pages or more: SQLite's default, said here so
+// that the bound does not rest on how SQLite was built.
+constexpr const char* kCheckpointPages = "PRAGMA wal_autocheckpoint = 1000";
+// Once a checkpoint has emptied the log, the file is cut back to this size,
+// so that a burst that grew it does not leave it large.
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 4194304";
+// healthy() probes a write at most this often while writes go through.
+constexpr std::chrono::seconds kProbePeriod{1};
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS games (
@@ -24,6 +38,11 @@ CREATE TABLE IF NOT EXISTS lines (
   line TEXT NOT NULL,
   PRIMARY KEY (game, line_index)
 ) WITHOUT ROWID;
+-- One row that healthy() writes, to know that a write still goes through.
+CREATE TABLE IF NOT EXISTS health_probe (
+  id INTEGER PRIMARY KEY,
+  probes INTEGER NOT NULL
+);
 )sql";
 
 struct FinalizeStatement {
@@ -54,30 +73,6 @@ std::string columnText(sqlite3_stmt* statement, int column) {
   const int bytes = sqlite3_column_bytes(statement, column);
   return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(bytes));
 }
-
-// Rolls back a transaction left open by an early return.
-class Transaction {
- public:
-  explicit Transaction(sqlite3* database) : database_(database) {
-    begun_ = sqlite3_exec(database_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~Transaction() {
-    if (begun_) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-
-  bool begun() const { return begun_; }
-  bool commit() {
-    if (sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    begun_ = false;
-    return true;
-  }
-
- private:
-  sqlite3* database_;
-  bool begun_ = false;
-};
 
 // Whether the game exists: Ok, NotFound or Failed.
 StoreStatus gameExists(sqlite3* database, std::string_view id) {
@@ -128,7 +123,58 @@ bool nextRevision(sqlite3* database, std::string_view id) {
   return update && bindText(update.get(), 1, id) && sqlite3_step(update.get()) == SQLITE_DONE;
 }
 
+std::optional<SqliteStore::FileIdentity> identityOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return SqliteStore::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                   static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// What keeps `path` from taking writes as the file `identity`; empty if
+// nothing does. `what` names the file for the operator.
+std::string fileProblem(const std::string& path, const SqliteStore::FileIdentity& identity,
+                        const std::string& what) {
+  const std::optional<SqliteStore::FileIdentity> now = identityOf(path);
+  if (!now) {
+    return what + " " + path + " is gone (its folder removed, or the file unlinked): " +
+           std::error_code(errno, std::generic_category()).message();
+  }
+  if (*now != identity) return what + " " + path + " is another file than the one opened";
+  if (access(path.c_str(), W_OK) != 0) {
+    return what + " " + path +
+           " cannot be written: " + std::error_code(errno, std::generic_category()).message();
+  }
+  return {};
+}
+
 }  // namespace
+
+// Rolls back a transaction left open by an early return. Statements run
+// within it must be finalized before commit(): a statement still stepping
+// keeps a snapshot of the log open, and a checkpoint cannot then empty the
+// log, which grows without end.
+class SqliteStore::Transaction {
+ public:
+  explicit Transaction(sqlite3* database) : database_(database) {
+    begun_ = sqlite3_exec(database_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~Transaction() {
+    if (begun_) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool begun() const { return begun_; }
+  bool commit() {
+    if (sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    begun_ = false;
+    return true;
+  }
+
+ private:
+  sqlite3* database_;
+  bool begun_ = false;
+};
 
 OpenedStore SqliteStore::open(const std::string& path) {
   sqlite3* database = nullptr;
@@ -140,88 +186,187 @@ OpenedStore SqliteStore::open(const std::string& path) {
     sqlite3_close(database);
     return {nullptr, error};
   }
-  auto store = std::make_unique<SqliteStore>(Key{}, database);
+  auto store = std::make_unique<SqliteStore>(Key{}, database, path);
   sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
-  if (!store->execute("PRAGMA journal_mode = WAL") ||
-      !store->execute("PRAGMA synchronous = FULL") || !store->execute("PRAGMA foreign_keys = ON") ||
+  // The pragma answers with the mode it leaves: a database that cannot
+  // keep a log on a disk (in memory, say) stays in another, and would
+  // lose what it acknowledged.
+  std::string mode;
+  {
+    const Statement journal = prepare(database, "PRAGMA journal_mode = WAL");
+    if (!journal || sqlite3_step(journal.get()) != SQLITE_ROW) {
+      return {nullptr, sqlite3_errmsg(database)};
+    }
+    mode = columnText(journal.get(), 0);
+  }
+  if (mode != "wal") {
+    return {nullptr,
+            "the database cannot keep a write-ahead log on a disk (its journal mode stays " + mode +
+                ")"};
+  }
+  if (!store->execute("PRAGMA synchronous = FULL") || !store->execute("PRAGMA foreign_keys = ON") ||
+      !store->execute(kCheckpointPages) || !store->execute(kLogSizeLimit) ||
       !store->execute(kSchema) || !addRevisions(database)) {
     return {nullptr, sqlite3_errmsg(database)};
   }
+  const std::optional<FileIdentity> identity = identityOf(path);
+  if (!identity) {
+    return {nullptr, path + ": " + std::error_code(errno, std::generic_category()).message()};
+  }
+  store->identity_ = *identity;
+  store->log_identity_ = identityOf(path + "-wal");
   return {std::move(store), {}};
 }
 
 SqliteStore::~SqliteStore() { sqlite3_close(database_); }
 
 bool SqliteStore::execute(const char* sql) {
-  return sqlite3_exec(database_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (sqlite3_exec(database_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  fail();
+  return false;
+}
+
+StoreStatus SqliteStore::fail() {
+  error_ = sqlite3_errmsg(database_);
+  return StoreStatus::Failed;
+}
+
+bool SqliteStore::fileUsable() {
+  std::string problem = fileProblem(path_, identity_, "the database file");
+  if (problem.empty() && log_identity_) {
+    problem = fileProblem(path_ + "-wal", *log_identity_, "the database's log");
+  }
+  if (problem.empty()) return true;
+  error_ = std::move(problem);
+  noteWrite(false);
+  return false;
+}
+
+void SqliteStore::noteWrite(bool ok) {
+  last_write_ = std::chrono::steady_clock::now();
+  last_write_ok_ = ok;
+}
+
+StoreStatus SqliteStore::commit(Transaction& transaction) {
+  if (!transaction.commit()) {
+    fail();
+    noteWrite(false);
+    return StoreStatus::Failed;
+  }
+  // Committed into a file that the path no longer names is as good as
+  // lost: the next start opens the path.
+  if (!fileUsable()) return StoreStatus::Failed;
+  noteWrite(true);
+  return StoreStatus::Ok;
 }
 
 StoreStatus SqliteStore::createGame(std::string_view id, std::string_view options,
                                     std::string_view first_secret_hash) {
-  const Statement insert =
-      prepare(database_, "INSERT INTO games (id, options, first_secret_hash) VALUES (?1, ?2, ?3)");
-  if (!insert || !bindText(insert.get(), 1, id) || !bindText(insert.get(), 2, options) ||
-      !bindText(insert.get(), 3, first_secret_hash)) {
-    return StoreStatus::Failed;
+  if (!fileUsable()) return StoreStatus::Failed;
+  Transaction transaction(database_);
+  if (!transaction.begun()) return fail();
+  {
+    const Statement insert = prepare(
+        database_, "INSERT INTO games (id, options, first_secret_hash) VALUES (?1, ?2, ?3)");
+    if (!insert || !bindText(insert.get(), 1, id) || !bindText(insert.get(), 2, options) ||
+        !bindText(insert.get(), 3, first_secret_hash)) {
+      return fail();
+    }
+    const int stepped = sqlite3_step(insert.get());
+    if ((stepped & 0xff) == SQLITE_CONSTRAINT) return StoreStatus::Conflict;
+    if (stepped != SQLITE_DONE) return fail();
   }
-  const int stepped = sqlite3_step(insert.get());
-  if (stepped == SQLITE_DONE) return StoreStatus::Ok;
-  if ((stepped & 0xff) == SQLITE_CONSTRAINT) return StoreStatus::Conflict;
-  return StoreStatus::Failed;
+  return commit(transaction);
 }
 
 StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view second_secret_hash) {
+  if (!fileUsable()) return StoreStatus::Failed;
   Transaction transaction(database_);
-  if (!transaction.begun()) return StoreStatus::Failed;
+  if (!transaction.begun()) return fail();
   const StoreStatus exists = gameExists(database_, id);
+  if (exists == StoreStatus::Failed) return fail();
   if (exists != StoreStatus::Ok) return exists;
-  const Statement update = prepare(
-      database_,
-      "UPDATE games SET second_secret_hash = ?2 WHERE id = ?1 AND second_secret_hash IS NULL");
-  if (!update || !bindText(update.get(), 1, id) || !bindText(update.get(), 2, second_secret_hash) ||
-      sqlite3_step(update.get()) != SQLITE_DONE) {
-    return StoreStatus::Failed;
+  {
+    const Statement update = prepare(
+        database_,
+        "UPDATE games SET second_secret_hash = ?2 WHERE id = ?1 AND second_secret_hash IS NULL");
+    if (!update || !bindText(update.get(), 1, id) ||
+        !bindText(update.get(), 2, second_secret_hash) ||
+        sqlite3_step(update.get()) != SQLITE_DONE) {
+      return fail();
+    }
   }
-  const bool changed = sqlite3_changes(database_) == 1;
-  if (!transaction.commit()) return StoreStatus::Failed;
-  return changed ? StoreStatus::Ok : StoreStatus::Conflict;
+  if (sqlite3_changes(database_) != 1) return StoreStatus::Conflict;
+  return commit(transaction);
+}
+
+StoreStatus SqliteStore::appendWithin(const LineAppend& append) {
+  const StoreStatus at = gameAt(database_, append.game, append.revision);
+  if (at == StoreStatus::Failed) return fail();
+  if (at != StoreStatus::Ok) return at;
+  {
+    const Statement count = prepare(database_, "SELECT count(*) FROM lines WHERE game = ?1");
+    if (!count || !bindText(count.get(), 1, append.game) ||
+        sqlite3_step(count.get()) != SQLITE_ROW) {
+      return fail();
+    }
+    if (sqlite3_column_int64(count.get(), 0) != static_cast<sqlite3_int64>(append.index)) {
+      return StoreStatus::Conflict;
+    }
+  }
+  const Statement insert =
+      prepare(database_, "INSERT INTO lines (game, line_index, line) VALUES (?1, ?2, ?3)");
+  if (!insert || !bindText(insert.get(), 1, append.game) ||
+      !bindIndex(insert.get(), 2, append.index) || !bindText(insert.get(), 3, append.line) ||
+      sqlite3_step(insert.get()) != SQLITE_DONE || !nextRevision(database_, append.game)) {
+    return fail();
+  }
+  return StoreStatus::Ok;
 }
 
 StoreStatus SqliteStore::appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
                                     std::string_view line) {
+  return appendLines({LineAppend{std::string(id), revision, index, std::string(line)}}).front();
+}
+
+std::vector<StoreStatus> SqliteStore::appendLines(const std::vector<LineAppend>& appends) {
+  std::vector<StoreStatus> outcomes(appends.size(), StoreStatus::Failed);
+  if (appends.empty() || !fileUsable()) return outcomes;
   Transaction transaction(database_);
-  if (!transaction.begun()) return StoreStatus::Failed;
-  const StoreStatus at = gameAt(database_, id, revision);
-  if (at != StoreStatus::Ok) return at;
-  const Statement count = prepare(database_, "SELECT count(*) FROM lines WHERE game = ?1");
-  if (!count || !bindText(count.get(), 1, id) || sqlite3_step(count.get()) != SQLITE_ROW) {
-    return StoreStatus::Failed;
+  if (!transaction.begun()) {
+    fail();
+    return outcomes;
   }
-  if (sqlite3_column_int64(count.get(), 0) != static_cast<sqlite3_int64>(index)) {
-    return StoreStatus::Conflict;
+  for (std::size_t at = 0; at < appends.size(); ++at) {
+    outcomes[at] = appendWithin(appends[at]);
+    // The transaction rolls back: nothing of the batch is stored.
+    if (outcomes[at] == StoreStatus::Failed) {
+      std::fill(outcomes.begin(), outcomes.end(), StoreStatus::Failed);
+      return outcomes;
+    }
   }
-  const Statement insert =
-      prepare(database_, "INSERT INTO lines (game, line_index, line) VALUES (?1, ?2, ?3)");
-  if (!insert || !bindText(insert.get(), 1, id) || !bindIndex(insert.get(), 2, index) ||
-      !bindText(insert.get(), 3, line) || sqlite3_step(insert.get()) != SQLITE_DONE ||
-      !nextRevision(database_, id)) {
-    return StoreStatus::Failed;
+  if (commit(transaction) != StoreStatus::Ok) {
+    std::replace(outcomes.begin(), outcomes.end(), StoreStatus::Ok, StoreStatus::Failed);
   }
-  return transaction.commit() ? StoreStatus::Ok : StoreStatus::Failed;
+  return outcomes;
 }
 
 StoreStatus SqliteStore::truncate(std::string_view id, std::uint64_t revision, std::size_t length) {
+  if (!fileUsable()) return StoreStatus::Failed;
   Transaction transaction(database_);
-  if (!transaction.begun()) return StoreStatus::Failed;
+  if (!transaction.begun()) return fail();
   const StoreStatus at = gameAt(database_, id, revision);
+  if (at == StoreStatus::Failed) return fail();
   if (at != StoreStatus::Ok) return at;
-  const Statement remove =
-      prepare(database_, "DELETE FROM lines WHERE game = ?1 AND line_index >= ?2");
-  if (!remove || !bindText(remove.get(), 1, id) || !bindIndex(remove.get(), 2, length) ||
-      sqlite3_step(remove.get()) != SQLITE_DONE || !nextRevision(database_, id)) {
-    return StoreStatus::Failed;
+  {
+    const Statement remove =
+        prepare(database_, "DELETE FROM lines WHERE game = ?1 AND line_index >= ?2");
+    if (!remove || !bindText(remove.get(), 1, id) || !bindIndex(remove.get(), 2, length) ||
+        sqlite3_step(remove.get()) != SQLITE_DONE || !nextRevision(database_, id)) {
+      return fail();
+    }
   }
-  return transaction.commit() ? StoreStatus::Ok : StoreStatus::Failed;
+  return commit(transaction);
 }
 
 LoadedGame SqliteStore::loadGame(std::string_view id) {
@@ -232,10 +377,10 @@ LoadedGame SqliteStore::loadGame(std::string_view id) {
         prepare(database_,
                 "SELECT options, first_secret_hash, second_secret_hash, revision FROM games "
                 "WHERE id = ?1");
-    if (!game || !bindText(game.get(), 1, id)) return {StoreStatus::Failed, {}};
+    if (!game || !bindText(game.get(), 1, id)) return {fail(), {}};
     const int stepped = sqlite3_step(game.get());
     if (stepped == SQLITE_DONE) return {StoreStatus::NotFound, {}};
-    if (stepped != SQLITE_ROW) return {StoreStatus::Failed, {}};
+    if (stepped != SQLITE_ROW) return {fail(), {}};
     StoredGame stored{
         std::string(id), columnText(game.get(), 0), columnText(game.get(), 1), std::nullopt, {}};
     if (sqlite3_column_type(game.get(), 2) != SQLITE_NULL) {
@@ -244,23 +389,47 @@ LoadedGame SqliteStore::loadGame(std::string_view id) {
     stored.revision = static_cast<std::uint64_t>(sqlite3_column_int64(game.get(), 3));
     const Statement lines =
         prepare(database_, "SELECT line FROM lines WHERE game = ?1 ORDER BY line_index");
-    if (!lines || !bindText(lines.get(), 1, id)) return {StoreStatus::Failed, {}};
+    if (!lines || !bindText(lines.get(), 1, id)) return {fail(), {}};
     int row = 0;
     while ((row = sqlite3_step(lines.get())) == SQLITE_ROW) {
       stored.lines.push_back(columnText(lines.get(), 0));
     }
-    if (row != SQLITE_DONE) return {StoreStatus::Failed, {}};
+    if (row != SQLITE_DONE) return {fail(), {}};
     return {StoreStatus::Ok, std::move(stored)};
   }();
   execute("COMMIT");
   return loaded;
 }
 
+bool SqliteStore::probeWrite() {
+  Transaction transaction(database_);
+  if (!transaction.begun()) {
+    fail();
+    noteWrite(false);
+    return false;
+  }
+  {
+    const Statement probe = prepare(database_,
+                                    "INSERT INTO health_probe (id, probes) VALUES (1, 1) "
+                                    "ON CONFLICT (id) DO UPDATE SET probes = probes + 1");
+    if (!probe || sqlite3_step(probe.get()) != SQLITE_DONE) {
+      fail();
+      noteWrite(false);
+      return false;
+    }
+  }
+  return commit(transaction) == StoreStatus::Ok;
+}
+
 bool SqliteStore::healthy() {
-  const Statement query = prepare(database_, "SELECT 1 FROM games LIMIT 1");
-  if (!query) return false;
-  const int stepped = sqlite3_step(query.get());
-  return stepped == SQLITE_ROW || stepped == SQLITE_DONE;
+  if (!fileUsable()) return false;
+  // A write that went through a moment ago answers for the next; one that
+  // failed does not, so that health comes back as soon as writes do.
+  if (last_write_ok_ && last_write_ &&
+      std::chrono::steady_clock::now() - *last_write_ < kProbePeriod) {
+    return true;
+  }
+  return probeWrite();
 }
 
 }  // namespace pelsor::server

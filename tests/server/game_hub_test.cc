@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -332,6 +334,120 @@ TEST_F(ServerHubTest, PingGetsPongAndBadFramesGetBadFrame) {
   EXPECT_EQ(frameTo(hub_.handle(kStranger, PingMessage{}), kStranger, "pong"),
             (Json{{"type", "pong"}}));
   EXPECT_EQ(errorCodeTo(hub_.refuse(kStranger, ErrorCode::BadFrame), kStranger), "bad-frame");
+}
+
+// Lines the hub queued, stored when the test says, as the store's thread
+// would.
+class HeldLines : public LineQueue {
+ public:
+  void enqueue(LineAppend append) override { waiting.push_back(std::move(append)); }
+  std::vector<LineAppend> waiting;
+};
+
+// A hub that stores its answers through a queue.
+class ServerQueuedHubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = frameTo(hub_.handle(kFirst, CreateMessage{"{}"}), kFirst, "seat")["game"];
+    hub_.handle(kSecond, JoinMessage{game_});
+    hub_.handle(kWatcher, JoinMessage{game_});
+  }
+
+  // The one line waiting, stored now; its outcome as the store gives it.
+  StoredLine storeWaiting() {
+    EXPECT_EQ(lines_.waiting.size(), 1u);
+    const LineAppend append = lines_.waiting.at(0);
+    lines_.waiting.clear();
+    const StoreStatus status = store_.appendLines({append}).at(0);
+    return {append, status, status == StoreStatus::Failed ? store_.lastError() : ""};
+  }
+
+  MemoryStore store_;
+  HeldLines lines_;
+  std::vector<std::string> log_;
+  GameHub hub_{store_, [this](std::string_view line) { log_.emplace_back(line); }, nullptr,
+               &lines_};
+  std::string game_;
+};
+
+// Each outcome of a queued line, as its frames: the acknowledgement to
+// every device only once the line is stored; a refusal to its sender
+// alone, the game as before; meanwhile the game takes no other answer.
+TEST_F(ServerQueuedHubTest, AnAnswerIsAcknowledgedOnlyOnceStored) {
+  struct Case {
+    const char* name;
+    std::function<void(MemoryStore&)> before;  // what happens to the store first
+    StoreStatus status;
+    std::string sender_hears;  // the frame's type, or the error's code
+    std::vector<std::string> stored;
+  };
+  const Case cases[] = {
+      {"failed",
+       [](MemoryStore& store) { store.setFailing(true); },
+       StoreStatus::Failed,
+       "unavailable",
+       {}},
+      // Another server stored an answer first: every device catches up.
+      {"conflict",
+       [this](MemoryStore& store) { store.appendLine(game_, 0, 0, "2"); },
+       StoreStatus::Conflict,
+       "stale",
+       {"2"}},
+      {"stored", [](MemoryStore&) {}, StoreStatus::Ok, "answer", {"1"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SetUp();
+    EXPECT_TRUE(hub_.handle(kFirst, AnswerMessage{0, "1"}).empty())
+        << "nothing before it is stored";
+    EXPECT_TRUE(store_.loadGame(game_).game.lines.empty());
+    EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, AnswerMessage{0, "1"}), kFirst), "stale");
+    EXPECT_EQ(errorCodeTo(hub_.handle(kSecond, AnswerMessage{0, "3"}), kSecond), "stale");
+    EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, TakeBackMessage{0}), kFirst), "stale");
+    test.before(store_);
+    const StoredLine outcome = storeWaiting();
+    ASSERT_EQ(outcome.status, test.status);
+    store_.setFailing(false);
+    const std::vector<Outgoing> out = hub_.stored(outcome);
+    const Json heard = framesTo(out, kFirst).back();
+    EXPECT_EQ(heard["type"] == "error" ? heard["code"] : heard["type"], test.sender_hears);
+    EXPECT_EQ(store_.loadGame(game_).game.lines, test.stored);
+    const Json watched = frameTo(out, kWatcher, "answer");
+    if (test.stored.empty()) {
+      EXPECT_TRUE(framesTo(out, kWatcher).empty());
+    } else {
+      EXPECT_EQ(watched["line"], test.stored[0]);
+    }
+  }
+  EXPECT_TRUE(std::any_of(log_.begin(), log_.end(), [](const std::string& line) {
+    return line.find("the store was told to fail") != std::string::npos;
+  })) << "the log says the engine's reason";
+  // The next answer is the record's next index.
+  hub_.handle(kFirst, AnswerMessage{1, "x"});
+  EXPECT_EQ(frameTo(hub_.stored(storeWaiting()), kFirst, "answer")["index"], 1);
+}
+
+// The line stored, a device arriving before the outcome comes catches up
+// with it: the outcome then tells nobody again.
+TEST_F(ServerQueuedHubTest, ALineAReloadBroughtInIsNotAcknowledgedTwice) {
+  hub_.handle(kFirst, AnswerMessage{0, "1"});
+  const StoredLine outcome = storeWaiting();
+  const std::vector<Outgoing> arrived = hub_.handle(kStranger, JoinMessage{game_});
+  EXPECT_EQ(frameTo(arrived, kFirst, "answer")["line"], "1");
+  EXPECT_TRUE(hub_.stored(outcome).empty());
+  hub_.handle(kFirst, AnswerMessage{1, "x"});
+  EXPECT_EQ(lines_.waiting.size(), 1u) << "the game takes answers again";
+}
+
+// A game everyone left while its line was being stored stays held until
+// the outcome comes, then goes; the line is kept.
+TEST_F(ServerQueuedHubTest, AGameLeftWhileItsLineIsStoredIsDroppedOnceStored) {
+  hub_.handle(kFirst, AnswerMessage{0, "1"});
+  for (const ConnectionId device : {kFirst, kSecond, kWatcher}) hub_.disconnect(device);
+  EXPECT_EQ(hub_.gamesHeld(), 1u);
+  EXPECT_TRUE(hub_.stored(storeWaiting()).empty());
+  EXPECT_EQ(hub_.gamesHeld(), 0u);
+  EXPECT_EQ(store_.loadGame(game_).game.lines, std::vector<std::string>{"1"});
 }
 
 }  // namespace

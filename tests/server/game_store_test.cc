@@ -8,14 +8,18 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/file_faults.h"
 #include "server/memory_store.h"
 #include "server/postgres_cluster.h"
 #include "server/postgres_store.h"
@@ -194,6 +198,30 @@ TEST_P(ServerStoreTest, RefusesALineCheckedAgainstACopyFromBeforeATakeBack) {
   EXPECT_EQ(store_->loadGame(kGame).game.lines, (std::vector<std::string>{"1", "7", "2"}));
 }
 
+// A batch stores each append as it would alone, in order: a later append
+// sees the earlier ones, and one refused leaves the others stored.
+TEST_P(ServerStoreTest, AppendsABatchAsEachAppendAlone) {
+  ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  ASSERT_EQ(store_->createGame(kOther, "{}", "hash1"), StoreStatus::Ok);
+  const std::vector<LineAppend> batch{
+      {kGame, 0, 0, "1"},
+      {kOther, 0, 0, "own"},
+      {kGame, 1, 1, "after the first"},
+      {kGame, 1, 1, "stale revision"},
+      {kOther, 1, 5, "ahead"},
+      {"00000000000000000000000000000000", 0, 0, "no game"},
+      {kGame, 2, 2, "last"},
+  };
+  EXPECT_EQ(store_->appendLines(batch),
+            (std::vector<StoreStatus>{StoreStatus::Ok, StoreStatus::Ok, StoreStatus::Ok,
+                                      StoreStatus::Conflict, StoreStatus::Conflict,
+                                      StoreStatus::NotFound, StoreStatus::Ok}));
+  EXPECT_EQ(store_->loadGame(kGame).game.lines,
+            (std::vector<std::string>{"1", "after the first", "last"}));
+  EXPECT_EQ(store_->loadGame(kOther).game.revision, 1u);
+  EXPECT_TRUE(store_->appendLines({}).empty());
+}
+
 TEST_P(ServerStoreTest, KeepsEveryAppendedLineAcrossAReopen) {
   if (!maker_->keepsAcrossReopen()) GTEST_SKIP() << GetParam().name << " keeps nothing";
   ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
@@ -356,6 +384,161 @@ TEST(ServerPostgresStoreTest, GivesAnOlderDatabaseRevisions) {
     return std::move(opened.store);
   });
 }
+
+// A database that cannot keep a write-ahead log on a disk would lose what
+// it acknowledged: it is refused.
+TEST(ServerSqliteStoreTest, RefusesADatabaseWithoutAWriteAheadLog) {
+  const OpenedStore opened = SqliteStore::open(":memory:");
+  EXPECT_FALSE(opened.store);
+  EXPECT_NE(opened.error.find("write-ahead log"), std::string::npos) << opened.error;
+}
+
+// Fifty thousand moves, stored as the server stores them (a batch at a
+// time) with health probes between: the log is checkpointed and cut back
+// all along, and never holds more than a checkpoint's worth (1000 pages)
+// and a batch.
+TEST(ServerSqliteStoreTest, KeepsItsLogBoundedOverFiftyThousandMoves) {
+  // In memory where the system has a file system there: the bound is the
+  // same, and 500 syncs to a disk would take seconds.
+  const std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::path(PELSOR_SCRATCH_DIR);
+  const std::filesystem::path folder =
+      base / ("pelsor-ServerSqliteStoreTest.bounded-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "games.sqlite3").string();
+  {
+    OpenedStore opened = SqliteStore::open(path);
+    ASSERT_TRUE(opened.store) << opened.error;
+    SqliteStore& store = *opened.store;
+    constexpr std::size_t kGames = 100;
+    constexpr std::size_t kMoves = 50000;
+    std::vector<std::string> games;
+    for (std::size_t game = 0; game < kGames; ++game) {
+      games.push_back(std::string(24, '0') + std::to_string(10000000 + game));
+      ASSERT_EQ(store.createGame(games.back(), "{}", "hash"), StoreStatus::Ok);
+    }
+    std::uintmax_t largest_log = 0;
+    for (std::size_t round = 0; round < kMoves / kGames; ++round) {
+      std::vector<LineAppend> batch;
+      for (const std::string& game : games) batch.push_back({game, round, round, "-1"});
+      const std::vector<StoreStatus> outcomes = store.appendLines(batch);
+      ASSERT_EQ(std::count(outcomes.begin(), outcomes.end(), StoreStatus::Ok),
+                static_cast<std::ptrdiff_t>(kGames))
+          << store.lastError();
+      if (round % 50 == 0) {
+        EXPECT_TRUE(store.healthy()) << store.lastError();
+      }
+      largest_log = std::max(largest_log, std::filesystem::file_size(path + "-wal"));
+    }
+    EXPECT_LE(largest_log, std::uintmax_t{8} << 20)
+        << "the log grew to " << largest_log << " bytes";
+    EXPECT_EQ(store.loadGame(games.back()).game.lines.size(), kMoves / kGames);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// Ways a database file stops taking writes under a running store.
+struct FileFault {
+  const char* name;
+  // Breaks the database `file`; empty, or why it cannot here.
+  std::function<std::string(const std::filesystem::path& file)> cause;
+  // Undoes it; nothing where nothing can.
+  std::function<void(const std::filesystem::path& file)> mend;
+  const char* says;  // in lastError()
+  bool small_file_system = false;
+};
+
+void PrintTo(const FileFault& fault, std::ostream* out) { *out << fault.name; }
+
+class ServerSqliteFileFaultTest : public ::testing::TestWithParam<FileFault> {};
+
+// Every write is refused once the file cannot take it, with the engine's
+// or the file system's reason, and healthy() is false; once mended, the
+// store takes writes again, and a store opened afresh holds every line
+// acknowledged and no other.
+TEST_P(ServerSqliteFileFaultTest, WritesAreRefusedAndReported) {
+  const FileFault& fault = GetParam();
+  const std::filesystem::path folder = std::filesystem::path(PELSOR_SCRATCH_DIR) /
+                                       (std::string("ServerSqliteFileFaultTest.") + fault.name);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path database_folder = folder / "db";
+  std::optional<testing::SmallFileSystem> small;
+  if (fault.small_file_system) {
+    small.emplace(database_folder, 512 * 1024);
+    if (!small->unavailable().empty()) GTEST_SKIP() << small->unavailable();
+  }
+  std::filesystem::create_directories(database_folder);
+  const std::filesystem::path file = database_folder / "games.sqlite3";
+  std::vector<std::string> acknowledged;
+  {
+    OpenedStore opened = SqliteStore::open(file.string());
+    ASSERT_TRUE(opened.store) << opened.error;
+    SqliteStore& store = *opened.store;
+    ASSERT_EQ(store.createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+    for (const char* line : {"1", "2", "3"}) {
+      ASSERT_EQ(store.appendLine(kGame, acknowledged.size(), acknowledged.size(), line),
+                StoreStatus::Ok);
+      acknowledged.push_back(line);
+    }
+    EXPECT_TRUE(store.healthy());
+
+    if (small) {
+      small->fill();
+    } else if (const std::string why = fault.cause(file); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(store.appendLine(kGame, acknowledged.size(), acknowledged.size(), "4"),
+              StoreStatus::Failed);
+    EXPECT_EQ(store.createGame(kOther, "{}", "hash1"), StoreStatus::Failed);
+    EXPECT_FALSE(store.healthy());
+    EXPECT_NE(store.lastError().find(fault.says), std::string::npos) << store.lastError();
+    if (!fault.mend && !small) return;
+
+    if (small) {
+      small->empty();
+    } else {
+      fault.mend(file);
+    }
+    EXPECT_TRUE(store.healthy()) << store.lastError();
+    ASSERT_EQ(store.appendLine(kGame, acknowledged.size(), acknowledged.size(), "5"),
+              StoreStatus::Ok)
+        << store.lastError();
+    acknowledged.push_back("5");
+  }
+  OpenedStore reopened = SqliteStore::open(file.string());
+  ASSERT_TRUE(reopened.store) << reopened.error;
+  EXPECT_EQ(reopened.store->loadGame(kGame).game.lines, acknowledged);
+  EXPECT_EQ(reopened.store->loadGame(kOther).status, StoreStatus::NotFound);
+  reopened.store.reset();
+  small.reset();
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServerSqliteFileFaultTest,
+    ::testing::Values(FileFault{"FolderRemoved",
+                                [](const std::filesystem::path& file) {
+                                  std::filesystem::remove_all(file.parent_path());
+                                  return std::string();
+                                },
+                                {},
+                                "is gone"},
+                      FileFault{"FileReplaced",
+                                [](const std::filesystem::path& file) {
+                                  const std::filesystem::path copy = file.string() + ".copy";
+                                  std::filesystem::copy_file(file, copy);
+                                  std::filesystem::rename(copy, file);
+                                  return std::string();
+                                },
+                                {},
+                                "another file"},
+                      FileFault{"FileReadOnly", testing::makeReadOnly, testing::makeWritable,
+                                "cannot be written"},
+                      FileFault{"DiskFull", {}, {}, "full", true}),
+    [](const ::testing::TestParamInfo<FileFault>& fault) { return std::string(fault.param.name); });
 
 TEST(ServerSqliteStoreTest, ReportsADatabaseItCannotOpen) {
   const OpenedStore opened = SqliteStore::open("/nonexistent-folder/for/pelsor/games.sqlite3");

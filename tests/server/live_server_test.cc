@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "server/file_faults.h"
 #include "server/postgres_cluster.h"
 #include "server/web_socket_client.h"
 #include "test_data.h"
@@ -360,6 +362,113 @@ TEST(ServerLiveTest, AKilledServerKeepsEveryAcknowledgedLine) {
   EXPECT_EQ(resumed.open, (Json{{"question", "over"}}));
   EXPECT_EQ(restarted.stop(SIGTERM), 0);
 }
+
+// Whether /health comes to answer `status` within a generous while.
+bool healthBecomes(const ServerProcess& server, int status) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (testing::httpGet(server.port(), "/health").status == status) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Ways the database stops taking writes under a running server.
+struct LiveFault {
+  const char* name;
+  // Breaks the database `file`; empty, or why it cannot here.
+  std::function<std::string(const fs::path& file)> cause;
+  // Undoes it; nothing where nothing can.
+  std::function<void(const fs::path& file)> mend;
+  const char* logged;  // the reason the log gives
+  bool small_file_system = false;
+};
+
+void PrintTo(const LiveFault& fault, std::ostream* out) { *out << fault.name; }
+
+class ServerLiveFaultTest : public ::testing::TestWithParam<LiveFault> {};
+
+// The database stops taking writes mid-game: /health answers 503, an
+// answer and a new game are refused as `unavailable` with the reason in
+// the log, and the other device hears of no answer; once mended, /health
+// answers 200 and the game goes on, and a server started afresh on the
+// database holds every line acknowledged, and no other.
+TEST_P(ServerLiveFaultTest, HealthSaysSoAndNothingUnstoredIsAcknowledged) {
+  const LiveFault& fault = GetParam();
+  Scratch scratch;
+  const fs::path folder = scratch.site().parent_path() / "db";
+  std::optional<pelsor::testing::SmallFileSystem> small;
+  if (fault.small_file_system) {
+    small.emplace(folder, 1024 * 1024);
+    if (!small->unavailable().empty()) GTEST_SKIP() << small->unavailable();
+  }
+  fs::create_directories(folder);
+  const fs::path database = folder / "games.sqlite3";
+  const std::vector<std::string> lines = goldenLines("seed1");
+  Table table;
+  {
+    ServerProcess server(scratch, database.string());
+    ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+    seat(table, server);
+    play(table, std::vector<std::string>(lines.begin(), lines.begin() + 3));
+    EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 200);
+
+    if (small) {
+      small->fill();
+    } else if (const std::string why = fault.cause(database); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    EXPECT_TRUE(healthBecomes(server, 503)) << readFile(scratch.log());
+    const bool first = table.open["seat"] == "first";
+    WebSocketClient& mover = first ? table.first : table.second;
+    WebSocketClient& other = first ? table.second : table.first;
+    mover.send({{"type", "answer"}, {"index", table.length}, {"line", lines[table.length]}});
+    const auto refused = mover.receive();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["type"], "error") << *refused;
+    EXPECT_EQ((*refused)["code"], "unavailable") << *refused;
+    other.send({{"type", "ping"}});
+    const auto heard = other.receive();
+    ASSERT_TRUE(heard);
+    EXPECT_EQ((*heard)["type"], "pong") << "the other device heard " << *heard;
+    WebSocketClient creator;
+    ASSERT_EQ(creator.connect(server.port(), server.origin()), 101);
+    creator.send({{"type", "create"}, {"options", Json::object()}});
+    EXPECT_EQ((*creator.receiveType("error"))["code"], "unavailable");
+    EXPECT_NE(readFile(scratch.log()).find(fault.logged), std::string::npos)
+        << readFile(scratch.log());
+    if (!fault.mend && !small) return;
+
+    if (small) {
+      small->empty();
+    } else {
+      fault.mend(database);
+    }
+    EXPECT_TRUE(healthBecomes(server, 200)) << readFile(scratch.log());
+    play(table, std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(table.length),
+                                         lines.begin() + 6));
+    EXPECT_EQ(table.length, 6u);
+    EXPECT_EQ(server.stop(SIGKILL), -1);
+  }
+  ServerProcess restarted(scratch, database.string());
+  ASSERT_NE(restarted.port(), 0) << readFile(scratch.log());
+  EXPECT_EQ(recordSeenBy(restarted, table.game, "first", table.first_secret)["lines"],
+            Json(std::vector<std::string>(lines.begin(), lines.begin() + 6)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServerLiveFaultTest,
+    ::testing::Values(LiveFault{"FolderRemoved",
+                                [](const fs::path& file) {
+                                  fs::remove_all(file.parent_path());
+                                  return std::string();
+                                },
+                                {},
+                                "is gone"},
+                      LiveFault{"FileReadOnly", pelsor::testing::makeReadOnly,
+                                pelsor::testing::makeWritable, "cannot be written"},
+                      LiveFault{"DiskFull", {}, {}, "database or disk is full", true}),
+    [](const ::testing::TestParamInfo<LiveFault>& fault) { return std::string(fault.param.name); });
 
 // Resumes both seats of `table` on `server`, where the game stands.
 void resume(Table& table, const ServerProcess& server) {
