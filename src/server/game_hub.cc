@@ -139,7 +139,7 @@ void GameHub::announce(const LiveGame& game, bool ask) const {
 std::vector<Outgoing> GameHub::reload(LiveGame& game, bool whole) {
   LoadedGame loaded = store_.loadGame(game.id);
   if (loaded.status != StoreStatus::Ok) {
-    log("store failed reloading game " + game.id);
+    log("store failed reloading game " + gameTag(game.id));
     return {};
   }
   game.secret_hashes = {std::move(loaded.game.first_secret_hash),
@@ -290,7 +290,7 @@ std::vector<Outgoing> GameHub::create(ConnectionId connection, const CreateMessa
   game.secret_hashes[0] = sha256Hex(*secret);
   game.replay = replayRecord(game.lines);
   LiveGame& placed = games_.emplace(*id, std::move(game)).first->second;
-  log("game " + *id + " created");
+  log("game " + gameTag(*id) + " created");
   return enter(connection, placed, Role::First, *secret);
 }
 
@@ -320,13 +320,13 @@ std::vector<Outgoing> GameHub::join(ConnectionId connection, const JoinMessage& 
     }
   }
   if (stored != StoreStatus::Ok) {
-    log("store failed seating a player in game " + game.id);
+    log("store failed seating a player in game " + gameTag(game.id));
     out.push_back({connection, errorFrame(ErrorCode::Unavailable, "the seat could not be stored")});
     return out;
   }
   game.secret_hashes[1] = hash;
   publish({origin_, game.id, BusEventKind::Changed});
-  log("game " + game.id + ": second seat joined");
+  log("game " + gameTag(game.id) + ": second seat joined");
   append(out, enter(connection, game, Role::Second, *secret));
   return out;
 }
@@ -345,7 +345,7 @@ std::vector<Outgoing> GameHub::resume(ConnectionId connection, const ResumeMessa
     out.push_back({connection, errorFrame(ErrorCode::BadSecret, "the secret does not match")});
     return out;
   }
-  log("game " + game.id + ": " + std::string(seatWord(message.seat)) + " seat resumed");
+  log("game " + gameTag(game.id) + ": " + std::string(seatWord(message.seat)) + " seat resumed");
   append(out, enter(connection, game, roleOf(message.seat), message.secret));
   return out;
 }
@@ -391,7 +391,7 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
     }
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed storing a line of game " + game.id);
+      log("store failed storing a line of game " + gameTag(game.id));
       return error(connection, ErrorCode::Unavailable, "the line could not be stored");
   }
   game.lines = std::move(lines);
@@ -403,8 +403,8 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
   std::vector<Outgoing> out;
   toAll(game, answerFrame(message.index, message.line, held->seat, game.replay.open), out);
   if (game.replay.open.question == OpenQuestion::Over) {
-    log("game " + game.id + " over: first " + std::to_string(game.replay.scores[0]) + ", second " +
-        std::to_string(game.replay.scores[1]));
+    log("game " + gameTag(game.id) + " over: first " + std::to_string(game.replay.scores[0]) +
+        ", second " + std::to_string(game.replay.scores[1]));
   }
   return out;
 }
@@ -465,7 +465,7 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
       return out;
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed taking back a move of game " + game.id);
+      log("store failed taking back a move of game " + gameTag(game.id));
       return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
   }
   game.take_back.reset();
@@ -475,7 +475,7 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
   game.replay = replayRecord(game.lines);
   toAll(game, takeBackReplyFrame(true), out);
   toAll(game, recordFrame(game.id, game.lines, game.replay.open), out);
-  log("game " + game.id + ": take-back agreed, " + std::string(seatWord(request.by)) +
+  log("game " + gameTag(game.id) + ": take-back agreed, " + std::string(seatWord(request.by)) +
       "'s move, back to " + std::to_string(request.to) + " lines");
   return out;
 }

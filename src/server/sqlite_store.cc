@@ -16,7 +16,8 @@ CREATE TABLE IF NOT EXISTS games (
   options TEXT NOT NULL,
   first_secret_hash TEXT NOT NULL,
   second_secret_hash TEXT,
-  revision INTEGER NOT NULL DEFAULT 0
+  revision INTEGER NOT NULL DEFAULT 0,
+  touched_at INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS lines (
   game TEXT NOT NULL REFERENCES games(id),
@@ -25,6 +26,13 @@ CREATE TABLE IF NOT EXISTS lines (
   PRIMARY KEY (game, line_index)
 ) WITHOUT ROWID;
 )sql";
+
+// The time a record last changed, in seconds since 1970, as SQLite tells it.
+#define PELSOR_SQLITE_NOW "CAST(strftime('%s', 'now') AS INTEGER)"
+
+// Made after addColumns(), which an older database needs first.
+constexpr const char* kTouchedIndex =
+    "CREATE INDEX IF NOT EXISTS games_by_touched_at ON games (touched_at)";
 
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -93,15 +101,22 @@ StoreStatus gameExists(sqlite3* database, std::string_view id) {
   }
 }
 
-// Gives a database made before records had revisions their column.
-bool addRevisions(sqlite3* database) {
-  const Statement query =
-      prepare(database, "SELECT 1 FROM pragma_table_info('games') WHERE name = 'revision'");
-  if (!query) return false;
-  const int stepped = sqlite3_step(query.get());
-  if (stepped == SQLITE_ROW) return true;
-  return stepped == SQLITE_DONE &&
-         sqlite3_exec(database, "ALTER TABLE games ADD COLUMN revision INTEGER NOT NULL DEFAULT 0",
+// Gives a database made before records had revisions, or times, their
+// columns; a game from before the times counts from now.
+bool addColumns(sqlite3* database) {
+  for (const char* column : {"revision", "touched_at"}) {
+    const Statement query =
+        prepare(database, "SELECT 1 FROM pragma_table_info('games') WHERE name = ?1");
+    if (!query || !bindText(query.get(), 1, column)) return false;
+    const int stepped = sqlite3_step(query.get());
+    if (stepped == SQLITE_ROW) continue;
+    if (stepped != SQLITE_DONE) return false;
+    const std::string add =
+        std::string("ALTER TABLE games ADD COLUMN ") + column + " INTEGER NOT NULL DEFAULT 0";
+    if (sqlite3_exec(database, add.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  }
+  return sqlite3_exec(database,
+                      "UPDATE games SET touched_at = " PELSOR_SQLITE_NOW " WHERE touched_at = 0",
                       nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -124,7 +139,8 @@ StoreStatus gameAt(sqlite3* database, std::string_view id, std::uint64_t revisio
 
 bool nextRevision(sqlite3* database, std::string_view id) {
   const Statement update =
-      prepare(database, "UPDATE games SET revision = revision + 1 WHERE id = ?1");
+      prepare(database, "UPDATE games SET revision = revision + 1, touched_at = " PELSOR_SQLITE_NOW
+                        " WHERE id = ?1");
   return update && bindText(update.get(), 1, id) && sqlite3_step(update.get()) == SQLITE_DONE;
 }
 
@@ -144,7 +160,7 @@ OpenedStore SqliteStore::open(const std::string& path) {
   sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
   if (!store->execute("PRAGMA journal_mode = WAL") ||
       !store->execute("PRAGMA synchronous = FULL") || !store->execute("PRAGMA foreign_keys = ON") ||
-      !store->execute(kSchema) || !addRevisions(database)) {
+      !store->execute(kSchema) || !addColumns(database) || !store->execute(kTouchedIndex)) {
     return {nullptr, sqlite3_errmsg(database)};
   }
   return {std::move(store), {}};
@@ -158,8 +174,9 @@ bool SqliteStore::execute(const char* sql) {
 
 StoreStatus SqliteStore::createGame(std::string_view id, std::string_view options,
                                     std::string_view first_secret_hash) {
-  const Statement insert =
-      prepare(database_, "INSERT INTO games (id, options, first_secret_hash) VALUES (?1, ?2, ?3)");
+  const Statement insert = prepare(database_,
+                                   "INSERT INTO games (id, options, first_secret_hash, touched_at) "
+                                   "VALUES (?1, ?2, ?3, " PELSOR_SQLITE_NOW ")");
   if (!insert || !bindText(insert.get(), 1, id) || !bindText(insert.get(), 2, options) ||
       !bindText(insert.get(), 3, first_secret_hash)) {
     return StoreStatus::Failed;
@@ -175,9 +192,9 @@ StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view sec
   if (!transaction.begun()) return StoreStatus::Failed;
   const StoreStatus exists = gameExists(database_, id);
   if (exists != StoreStatus::Ok) return exists;
-  const Statement update = prepare(
-      database_,
-      "UPDATE games SET second_secret_hash = ?2 WHERE id = ?1 AND second_secret_hash IS NULL");
+  const Statement update =
+      prepare(database_, "UPDATE games SET second_secret_hash = ?2, touched_at = " PELSOR_SQLITE_NOW
+                         " WHERE id = ?1 AND second_secret_hash IS NULL");
   if (!update || !bindText(update.get(), 1, id) || !bindText(update.get(), 2, second_secret_hash) ||
       sqlite3_step(update.get()) != SQLITE_DONE) {
     return StoreStatus::Failed;
@@ -254,6 +271,27 @@ LoadedGame SqliteStore::loadGame(std::string_view id) {
   }();
   execute("COMMIT");
   return loaded;
+}
+
+std::optional<std::size_t> SqliteStore::removeIdleGames(std::chrono::seconds idle,
+                                                        std::size_t at_most) {
+  Transaction transaction(database_);
+  if (!transaction.begun()) return std::nullopt;
+  const char* kIdle = "SELECT id FROM games WHERE touched_at <= " PELSOR_SQLITE_NOW
+                      " - ?1 ORDER BY touched_at, id LIMIT ?2";
+  const std::string remove_lines = std::string("DELETE FROM lines WHERE game IN (") + kIdle + ")";
+  const std::string remove_games = std::string("DELETE FROM games WHERE id IN (") + kIdle + ")";
+  const Statement lines = prepare(database_, remove_lines.c_str());
+  const Statement games = prepare(database_, remove_games.c_str());
+  for (sqlite3_stmt* statement : {lines.get(), games.get()}) {
+    if (statement == nullptr || sqlite3_bind_int64(statement, 1, idle.count()) != SQLITE_OK ||
+        !bindIndex(statement, 2, at_most) || sqlite3_step(statement) != SQLITE_DONE) {
+      return std::nullopt;
+    }
+  }
+  const auto removed = static_cast<std::size_t>(sqlite3_changes(database_));
+  if (!transaction.commit()) return std::nullopt;
+  return removed;
 }
 
 bool SqliteStore::healthy() {

@@ -23,6 +23,7 @@
 
 #include "child_process.h"
 #include "server/postgres_cluster.h"
+#include "server/secrets.h"
 #include "server/web_socket_client.h"
 #include "test_data.h"
 
@@ -227,9 +228,12 @@ TEST(ServerLiveTest, TwoDevicesPlayAGameAndTheSiteIsServed) {
   EXPECT_EQ(table.open, (Json{{"question", "over"}}));
   table.first.send({{"type", "answer"}, {"index", table.length}, {"line", "1"}});
   EXPECT_EQ((*table.first.receiveType("error"))["code"], "game-over");
-  EXPECT_NE(readFile(scratch.log()).find("game " + table.game + " over"), std::string::npos);
-  EXPECT_EQ(readFile(scratch.log()).find(table.first_secret), std::string::npos)
-      << "a secret in the log";
+  const std::string log = readFile(scratch.log());
+  EXPECT_NE(log.find("game " + gameTag(table.game) + " over"), std::string::npos) << log;
+  EXPECT_NE(log.find("client=127.0.0.1"), std::string::npos) << log;
+  for (const std::string& secret : {table.game, table.first_secret, table.second_secret}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << "a secret in the log: " << secret;
+  }
 }
 
 TEST(ServerLiveTest, BadInputsChangeNothing) {
