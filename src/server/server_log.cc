@@ -66,7 +66,20 @@ void ServerLog::write(std::string_view message) {
     out_ << line << std::endl;
     return;
   }
-  std::string line = utcNow() + ' ' + std::string(message);
+  // A line per event: a control character (a newline from a client's
+  // text) is written as an escape, so that no one can forge a line.
+  std::string line = utcNow() + ' ';
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 0xf];
+    } else {
+      line += c;
+    }
+  }
   if (!address_.empty()) line += " client=" + address_;
   if (!proxy_.empty()) line += " proxy=" + proxy_;
   out_ << line << std::endl;

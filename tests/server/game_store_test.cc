@@ -9,9 +9,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -192,6 +194,25 @@ TEST_P(ServerStoreTest, RefusesALineCheckedAgainstACopyFromBeforeATakeBack) {
             StoreStatus::Conflict);
   EXPECT_EQ(store_->truncate(kGame, copy.revision, 1), StoreStatus::Conflict);
   EXPECT_EQ(store_->loadGame(kGame).game.lines, (std::vector<std::string>{"1", "7", "2"}));
+}
+
+TEST_P(ServerStoreTest, RemovesOnlyGamesIdleForTheTimeAsked) {
+  ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 0, 0, "1"), StoreStatus::Ok);
+  const std::string other = "1123456789abcdef0123456789abcdef";
+  ASSERT_EQ(store_->createGame(other, "{}", "hash1"), StoreStatus::Ok);
+  // Nothing has waited an hour.
+  EXPECT_EQ(store_->removeIdleGames(std::chrono::hours(1), 10), std::optional<std::size_t>(0));
+  EXPECT_EQ(store_->loadGame(kGame).status, StoreStatus::Ok);
+  // Everything changed before an hour from now: a batch of one, then the
+  // rest, each game with its lines.
+  EXPECT_EQ(store_->removeIdleGames(-std::chrono::hours(1), 1), std::optional<std::size_t>(1));
+  EXPECT_EQ(store_->removeIdleGames(-std::chrono::hours(1), 10), std::optional<std::size_t>(1));
+  EXPECT_EQ(store_->loadGame(kGame).status, StoreStatus::NotFound);
+  EXPECT_EQ(store_->loadGame(other).status, StoreStatus::NotFound);
+  // The id is free again, and its record starts empty.
+  ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  EXPECT_TRUE(store_->loadGame(kGame).game.lines.empty());
 }
 
 TEST_P(ServerStoreTest, KeepsEveryAppendedLineAcrossAReopen) {
