@@ -728,7 +728,8 @@ bool logHolds(const Scratch& scratch, const std::string& text) {
 
 TEST(ServerLiveTest, HttpEdgesAreAnsweredAndTheOriginIsTheOneNamed) {
   Scratch scratch;
-  ServerProcess server(scratch, {}, {"--origin=https://games.example.org/"});
+  ServerProcess server(scratch, {},
+                       {"--origin=https://games.example.org/", "--trust-proxy=127.0.0.1"});
   ASSERT_NE(server.port(), 0) << readFile(scratch.log());
   const std::string host = "Host: 127.0.0.1\r\n";
   struct Case {
@@ -754,6 +755,17 @@ TEST(ServerLiveTest, HttpEdgesAreAnsweredAndTheOriginIsTheOneNamed) {
   EXPECT_EQ(testing::upgradeStatus(server.port(), "https://GAMES.example.org"), 101);
   EXPECT_EQ(testing::upgradeStatus(server.port(), server.origin()), 403);
   EXPECT_EQ(testing::upgradeStatus(server.port(), "https://games.example.org.evil.invalid"), 403);
+  // From a trusted proxy, the client is the one it names last.
+  EXPECT_EQ(
+      rawStatus(server.port(), "GET /play HTTP/1.1\r\n" + host +
+                                   "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                   "Sec-WebSocket-Version: 13\r\nOrigin: https://evil.invalid\r\n"
+                                   "X-Forwarded-For: 203.0.113.9, 198.51.100.7\r\n\r\n"),
+      403);
+  EXPECT_TRUE(logHolds(scratch,
+                       "WebSocket refused: its origin is not the server's "
+                       "client=198.51.100.7 proxy=127.0.0.1"));
   EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 200);
 }
 
