@@ -3,16 +3,107 @@
 #include <algorithm>
 
 namespace pelsor::server {
+namespace {
+
+constexpr std::chrono::minutes kReportEvery{1};
+// Buckets that measure a minute's worth: the whole allowance at once, then
+// as fast as it refills.
+constexpr double kSecondsPerMinute = 60.0;
+
+double perSecond(std::size_t per_minute) {
+  return per_minute == 0 ? 1.0 : static_cast<double>(per_minute) / kSecondsPerMinute;
+}
+
+double burst(std::size_t per_minute) {
+  return per_minute == 0 ? 1.0 : static_cast<double>(per_minute);
+}
+
+}  // namespace
+
+void FloodGate::refill(Clock::time_point now) {
+  if (now <= last_) return;
+  const std::chrono::duration<double> elapsed = now - last_;
+  tokens_ = std::min(burst_, tokens_ + elapsed.count() * per_second_);
+  last_ = now;
+}
 
 bool FloodGate::admit(Clock::time_point now) {
-  if (now > last_) {
-    const std::chrono::duration<double> elapsed = now - last_;
-    tokens_ = std::min(kBurstFrames, tokens_ + elapsed.count() * kFramesPerSecond);
-    last_ = now;
-  }
+  refill(now);
   if (tokens_ < 1.0) return false;
   tokens_ -= 1.0;
   return true;
+}
+
+bool FloodGate::open(Clock::time_point now) {
+  refill(now);
+  return tokens_ >= 1.0;
+}
+
+bool FloodGate::full(Clock::time_point now) {
+  refill(now);
+  return tokens_ >= burst_;
+}
+
+AddressLimits::Address::Address(Clock::time_point now, const AddressLimitSettings& settings)
+    : games(now, perSecond(settings.games_per_minute), burst(settings.games_per_minute)),
+      secrets(now, perSecond(settings.secrets_per_minute), burst(settings.secrets_per_minute)) {}
+
+AddressLimits::Slot::~Slot() { limits_->release(address_); }
+
+AddressLimits::Address& AddressLimits::at(const std::string& address, Clock::time_point now) {
+  return addresses_.try_emplace(address, now, settings_).first->second;
+}
+
+Verdict AddressLimits::refuse(Address& entry, Kind kind, Clock::time_point now) {
+  std::optional<Clock::time_point>& reported = entry.reported[static_cast<int>(kind)];
+  const bool report = !reported || now - *reported >= kReportEvery;
+  if (report) reported = now;
+  return {false, report};
+}
+
+AddressLimits::Opened AddressLimits::openConnection(const std::string& address,
+                                                    Clock::time_point now) {
+  Address& entry = at(address, now);
+  if (settings_.connections != 0 && entry.open >= settings_.connections) {
+    return {nullptr, refuse(entry, Kind::Connections, now).report};
+  }
+  ++entry.open;
+  return {std::make_unique<Slot>(shared_from_this(), address), false};
+}
+
+void AddressLimits::release(const std::string& address) {
+  const auto found = addresses_.find(address);
+  if (found != addresses_.end() && found->second.open > 0) --found->second.open;
+}
+
+Verdict AddressLimits::admitGame(const std::string& address, Clock::time_point now) {
+  if (settings_.games_per_minute == 0) return {};
+  Address& entry = at(address, now);
+  return entry.games.admit(now) ? Verdict{} : refuse(entry, Kind::Games, now);
+}
+
+Verdict AddressLimits::mayTrySecret(const std::string& address, Clock::time_point now) {
+  if (settings_.secrets_per_minute == 0) return {};
+  Address& entry = at(address, now);
+  return entry.secrets.open(now) ? Verdict{} : refuse(entry, Kind::Secrets, now);
+}
+
+void AddressLimits::secretFailed(const std::string& address, Clock::time_point now) {
+  if (settings_.secrets_per_minute == 0) return;
+  at(address, now).secrets.admit(now);
+}
+
+void AddressLimits::prune(Clock::time_point now) {
+  for (auto entry = addresses_.begin(); entry != addresses_.end();) {
+    Address& address = entry->second;
+    const bool idle = address.open == 0 && address.games.full(now) && address.secrets.full(now);
+    entry = idle ? addresses_.erase(entry) : std::next(entry);
+  }
+}
+
+std::size_t AddressLimits::connectionsFrom(const std::string& address) const {
+  const auto found = addresses_.find(address);
+  return found == addresses_.end() ? 0 : found->second.open;
 }
 
 }  // namespace pelsor::server

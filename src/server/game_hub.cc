@@ -144,7 +144,7 @@ void GameHub::announce(const LiveGame& game, bool ask) const {
 std::vector<Outgoing> GameHub::reload(LiveGame& game, bool whole) {
   LoadedGame loaded = store_.loadGame(game.id);
   if (loaded.status != StoreStatus::Ok) {
-    log("store failed reloading game " + game.id + ": " + store_.lastError());
+    log("store failed reloading game " + gameTag(game.id) + ": " + store_.lastError());
     return {};
   }
   return catchUp(game, std::move(loaded.game), whole);
@@ -300,7 +300,7 @@ std::vector<Outgoing> GameHub::create(ConnectionId connection, const CreateMessa
   game.id = *id;
   game.replay = replayRecord(game.lines);
   LiveGame& placed = games_.emplace(*id, std::move(game)).first->second;
-  log("game " + *id + " created");
+  log("game " + gameTag(*id) + " created");
   return enter(connection, placed, Role::First, *secret);
 }
 
@@ -329,13 +329,13 @@ std::vector<Outgoing> GameHub::join(ConnectionId connection, const JoinMessage& 
       return out;
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed seating a player in game " + game.id + ": " + store_.lastError());
+      log("store failed seating a player in game " + gameTag(game.id) + ": " + store_.lastError());
       out.push_back(
           {connection, errorFrame(ErrorCode::Unavailable, "the seat could not be stored")});
       return out;
   }
   publish({origin_, game.id, BusEventKind::Changed});
-  log("game " + game.id + ": second seat joined");
+  log("game " + gameTag(game.id) + ": second seat joined");
   append(out, enter(connection, game, Role::Second, *secret));
   return out;
 }
@@ -354,7 +354,7 @@ std::vector<Outgoing> GameHub::resume(ConnectionId connection, const ResumeMessa
     out.push_back({connection, errorFrame(ErrorCode::BadSecret, "the secret does not match")});
     return out;
   }
-  log("game " + game.id + ": " + std::string(seatWord(message.seat)) + " seat resumed");
+  log("game " + gameTag(game.id) + ": " + std::string(seatWord(message.seat)) + " seat resumed");
   append(out, enter(connection, game, roleOf(message.seat), message.secret));
   return out;
 }
@@ -426,7 +426,7 @@ std::vector<Outgoing> GameHub::stored(const StoredLine& outcome) {
             answerFrame(pending.append.index, pending.append.line, pending.seat, game.replay.open),
             out);
       if (game.replay.open.question == OpenQuestion::Over) {
-        log("game " + game.id + " over: first " + std::to_string(game.replay.scores[0]) +
+        log("game " + gameTag(game.id) + " over: first " + std::to_string(game.replay.scores[0]) +
             ", second " + std::to_string(game.replay.scores[1]));
       }
       break;
@@ -438,7 +438,7 @@ std::vector<Outgoing> GameHub::stored(const StoredLine& outcome) {
       break;
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed storing a line of game " + game.id + ": " + outcome.error);
+      log("store failed storing a line of game " + gameTag(game.id) + ": " + outcome.error);
       out.push_back(
           {pending.from, errorFrame(ErrorCode::Unavailable, "the line could not be stored")});
       break;
@@ -505,7 +505,7 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
       return out;
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed taking back a move of game " + game.id + ": " + store_.lastError());
+      log("store failed taking back a move of game " + gameTag(game.id) + ": " + store_.lastError());
       return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
   }
   game.take_back.reset();
@@ -515,7 +515,7 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
   game.replay = replayRecord(game.lines);
   toAll(game, takeBackReplyFrame(true), out);
   toAll(game, recordFrame(game.id, game.lines, game.replay.open), out);
-  log("game " + game.id + ": take-back agreed, " + std::string(seatWord(request.by)) +
+  log("game " + gameTag(game.id) + ": take-back agreed, " + std::string(seatWord(request.by)) +
       "'s move, back to " + std::to_string(request.to) + " lines");
   return out;
 }

@@ -91,6 +91,9 @@ class GameHub {
   // How many games are held in memory (a game with no connection left is
   // dropped, to be loaded again when asked for).
   std::size_t gamesHeld() const { return games_.size(); }
+  // How many connections the hub knows of (one that has closed is
+  // forgotten).
+  std::size_t connectionsHeld() const { return connections_.size(); }
 
  private:
   struct TakeBackRequest {

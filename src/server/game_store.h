@@ -6,6 +6,7 @@
 
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -104,6 +105,13 @@ class GameStore {
   virtual StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) = 0;
 
   virtual LoadedGame loadGame(std::string_view id) = 0;
+
+  // Removes, with their lines, up to `at_most` games whose record has not
+  // changed (no game made, seat taken, line stored or take-back) for
+  // `idle` or longer: games left for good, which would otherwise keep the
+  // storage growing. How many went, or nothing when the storage failed.
+  virtual std::optional<std::size_t> removeIdleGames(std::chrono::seconds idle,
+                                                     std::size_t at_most) = 0;
 
   // Whether a move could be stored durably now: the storage answers and
   // takes a write.

@@ -19,6 +19,8 @@ class MemoryStore : public GameStore {
                          std::string_view line) override;
   StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
   LoadedGame loadGame(std::string_view id) override;
+  std::optional<std::size_t> removeIdleGames(std::chrono::seconds idle,
+                                             std::size_t at_most) override;
   bool healthy() override { return !failing_; }
   std::string lastError() override { return failing_ ? "the store was told to fail" : ""; }
 
@@ -28,7 +30,10 @@ class MemoryStore : public GameStore {
  private:
   StoredGame* find(std::string_view id);
 
+  void touch(std::string_view id);
+
   std::map<std::string, StoredGame, std::less<>> games_;
+  std::map<std::string, std::chrono::system_clock::time_point, std::less<>> touched_;
   bool failing_ = false;
 };
 

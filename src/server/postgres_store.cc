@@ -17,8 +17,12 @@ CREATE TABLE IF NOT EXISTS games (
   second_secret_hash TEXT,
   revision BIGINT NOT NULL DEFAULT 0
 );
--- A database made before records had revisions.
+-- A database made before records had revisions, or times (a game from
+-- before the times counts from when they were added).
 ALTER TABLE games ADD COLUMN IF NOT EXISTS revision BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE games ADD COLUMN IF NOT EXISTS touched_at BIGINT NOT NULL
+  DEFAULT extract(epoch from now())::bigint;
+CREATE INDEX IF NOT EXISTS games_by_touched_at ON games (touched_at);
 CREATE TABLE IF NOT EXISTS lines (
   game TEXT NOT NULL REFERENCES games(id),
   line_index INTEGER NOT NULL,
@@ -131,9 +135,10 @@ StoreStatus PostgresStore::createGame(std::string_view id, std::string_view opti
 
 StoreStatus PostgresStore::setSecondSeat(std::string_view id, std::string_view second_secret_hash) {
   // One statement, so that two servers seating two devices at once seat one.
-  const Result updated =
-      run("UPDATE games SET second_secret_hash = $2 WHERE id = $1 AND second_secret_hash IS NULL",
-          {id, second_secret_hash});
+  const Result updated = run(
+      "UPDATE games SET second_secret_hash = $2, touched_at = extract(epoch from now())::bigint "
+      "WHERE id = $1 AND second_secret_hash IS NULL",
+      {id, second_secret_hash});
   if (!updated || !succeeded(updated.get())) return StoreStatus::Failed;
   if (std::string_view(PQcmdTuples(updated.get())) == "1") return StoreStatus::Ok;
   const StoreStatus exists = gameExists(id);
@@ -200,7 +205,10 @@ StoreStatus PostgresStore::truncate(std::string_view id, std::uint64_t revision,
 }
 
 bool PostgresStore::nextRevision(std::string_view id) {
-  const Result counted = run("UPDATE games SET revision = revision + 1 WHERE id = $1", {id});
+  const Result counted = run(
+      "UPDATE games SET revision = revision + 1, touched_at = extract(epoch from now())::bigint "
+      "WHERE id = $1",
+      {id});
   return counted && succeeded(counted.get());
 }
 
@@ -223,6 +231,23 @@ LoadedGame PostgresStore::loadGame(std::string_view id) {
     if (PQgetisnull(rows.get(), row, 4) == 0) stored.lines.push_back(fieldText(rows.get(), row, 4));
   }
   return {StoreStatus::Ok, std::move(stored)};
+}
+
+std::optional<std::size_t> PostgresStore::removeIdleGames(std::chrono::seconds idle,
+                                                          std::size_t at_most) {
+  // One statement: the games chosen, their lines and themselves removed
+  // together, whichever server sweeps.
+  const Result removed =
+      run("WITH idle AS (SELECT id FROM games "
+          "WHERE touched_at <= extract(epoch from now())::bigint - $1::bigint LIMIT $2::bigint), "
+          "gone_lines AS (DELETE FROM lines WHERE game IN (SELECT id FROM idle)) "
+          "DELETE FROM games WHERE id IN (SELECT id FROM idle)",
+          {std::to_string(idle.count()), std::to_string(at_most)});
+  if (!removed || !succeeded(removed.get())) return std::nullopt;
+  std::size_t count = 0;
+  const std::string_view tuples = PQcmdTuples(removed.get());
+  std::from_chars(tuples.data(), tuples.data() + tuples.size(), count);
+  return count;
 }
 
 bool PostgresStore::healthy() {

@@ -57,6 +57,8 @@ class PostgresStore : public GameStore {
                          std::string_view line) override;
   StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
   LoadedGame loadGame(std::string_view id) override;
+  std::optional<std::size_t> removeIdleGames(std::chrono::seconds idle,
+                                             std::size_t at_most) override;
   bool healthy() override;
   std::string lastError() override;
 

@@ -126,6 +126,8 @@ std::string_view errorCodeName(ErrorCode code) {
       return "no-request";
     case ErrorCode::Unavailable:
       return "unavailable";
+    case ErrorCode::TooMany:
+      return "too-many";
   }
   return "bad-frame";
 }

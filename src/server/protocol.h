@@ -36,6 +36,7 @@ enum class ErrorCode {
   GameFull,
   NoRequest,
   Unavailable,
+  TooMany,  // too many games made or secrets missed from one address
 };
 
 std::string_view errorCodeName(ErrorCode code);

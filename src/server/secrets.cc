@@ -51,4 +51,9 @@ bool equalInConstantTime(std::string_view a, std::string_view b) {
   return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+std::string gameTag(std::string_view id) {
+  constexpr std::size_t kTagDigits = 8;
+  return sha256Hex(id).substr(0, kTagDigits);
+}
+
 }  // namespace pelsor::server

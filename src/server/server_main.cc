@@ -3,12 +3,16 @@
 // and the network together.
 
 #include <boost/asio/post.hpp>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +23,7 @@
 #include "server/http_server.h"
 #include "server/postgres_bus.h"
 #include "server/postgres_store.h"
+#include "server/server_log.h"
 #include "server/sqlite_store.h"
 #include "server/store_thread.h"
 
@@ -33,6 +38,7 @@ constexpr std::string_view kDefaultListen = "127.0.0.1:8080";
 struct Settings {
   pelsor::server::ServerOptions server;
   std::string database = PELSOR_SERVER_DEFAULT_DATABASE;
+  pelsor::server::LogFormat log_format = pelsor::server::LogFormat::Text;
   bool help = false;
   bool version = false;
 };
@@ -61,6 +67,60 @@ bool parseListen(std::string_view text, pelsor::server::ServerOptions& options) 
   return true;
 }
 
+// A count: digits only.
+std::optional<std::size_t> parseCount(std::string_view text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A duration: a count and its unit, s, m, h or d ("30d"); 0 alone is none.
+std::optional<std::chrono::seconds> parseDuration(std::string_view text) {
+  if (text == "0") return std::chrono::seconds(0);
+  if (text.empty()) return std::nullopt;
+  struct Unit {
+    char letter;
+    std::chrono::seconds::rep seconds;
+  };
+  constexpr Unit kUnits[] = {{'s', 1}, {'m', 60}, {'h', 3600}, {'d', 86400}};
+  constexpr std::size_t kLongest = 100 * 365;  // days: far beyond any game
+  for (const Unit& unit : kUnits) {
+    if (text.back() != unit.letter) continue;
+    const std::optional<std::size_t> count = parseCount(text.substr(0, text.size() - 1));
+    if (!count || *count > kLongest * 86400 / static_cast<std::size_t>(unit.seconds)) break;
+    return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(*count) * unit.seconds);
+  }
+  return std::nullopt;
+}
+
+// "A,B,C": the addresses, each as given.
+std::vector<std::string> parseList(std::string_view text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) items.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
+}
+
+constexpr std::string_view kValueOptions[] = {
+    "--listen",
+    "--site",
+    "--database",
+    "--origin",
+    "--log-format",
+    "--trust-proxy",
+    "--max-connections-per-address",
+    "--max-games-per-address",
+    "--max-bad-secrets-per-address",
+    "--max-queued-bytes",
+    "--abandon-after",
+};
+
 ParsedSettings parseArguments(const std::vector<std::string_view>& arguments) {
   Settings settings;
   settings.server.site = PELSOR_SERVER_DEFAULT_SITE;
@@ -76,7 +136,8 @@ ParsedSettings parseArguments(const std::vector<std::string_view>& arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    if (name != "--listen" && name != "--site" && name != "--database" && name != "--origin") {
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) ==
+        std::end(kValueOptions)) {
       return {std::nullopt, "unknown option '" + std::string(argument) + "'"};
     }
     if (equals == std::string_view::npos || equals + 1 == argument.size()) {
@@ -84,16 +145,39 @@ ParsedSettings parseArguments(const std::vector<std::string_view>& arguments) {
               "option '" + std::string(name) + "' needs a value (" + std::string(name) + "=...)"};
     }
     const std::string_view value = argument.substr(equals + 1);
+    const auto wrong = [&](std::string_view takes) {
+      return ParsedSettings{std::nullopt, std::string(name) + " takes " + std::string(takes) +
+                                              ", not '" + std::string(value) + "'"};
+    };
+    pelsor::server::AddressLimitSettings& limits = settings.server.limits;
     if (name == "--listen") {
-      if (!parseListen(value, settings.server)) {
-        return {std::nullopt, "--listen takes HOST:PORT, not '" + std::string(value) + "'"};
-      }
+      if (!parseListen(value, settings.server)) return wrong("HOST:PORT");
     } else if (name == "--site") {
       settings.server.site = std::string(value);
     } else if (name == "--database") {
       settings.database = std::string(value);
+    } else if (name == "--origin") {
+      // An origin has no path: a slash at its end would never match.
+      std::string origin(value);
+      while (!origin.empty() && origin.back() == '/') origin.pop_back();
+      settings.server.origin = origin;
+    } else if (name == "--log-format") {
+      if (value != "text" && value != "json") return wrong("text or json");
+      settings.log_format =
+          value == "json" ? pelsor::server::LogFormat::Json : pelsor::server::LogFormat::Text;
+    } else if (name == "--trust-proxy") {
+      settings.server.trusted_proxies = parseList(value);
+    } else if (name == "--abandon-after") {
+      const std::optional<std::chrono::seconds> duration = parseDuration(value);
+      if (!duration) return wrong("a duration such as 30d, 12h, 90m or 0");
+      settings.server.abandon_after = *duration;
     } else {
-      settings.server.origin = std::string(value);
+      const std::optional<std::size_t> count = parseCount(value);
+      if (!count) return wrong("a count (0: no limit)");
+      if (name == "--max-connections-per-address") limits.connections = *count;
+      if (name == "--max-games-per-address") limits.games_per_minute = *count;
+      if (name == "--max-bad-secrets-per-address") limits.secrets_per_minute = *count;
+      if (name == "--max-queued-bytes") settings.server.max_queued_bytes = *count;
     }
   }
   return {settings, {}};
@@ -114,34 +198,40 @@ std::string helpText() {
          ");\n"
          "                      or postgresql://..., a PostgreSQL database that\n"
          "                      several servers share\n"
-         "  --origin=URL        another origin allowed to open the game's WebSocket\n"
-         "                      (the server's own always is)\n"
+         "  --origin=URL        the one origin allowed to open the game's WebSocket,\n"
+         "                      as players' browsers see it (https://host); by\n"
+         "                      default the one the page was asked under (Host)\n"
+         "  --trust-proxy=ADDR[,ADDR]  proxies whose X-Forwarded-For names the client\n"
+         "                      (for the log and the limits below)\n"
+         "  --max-connections-per-address=N  open at once from one address (64)\n"
+         "  --max-games-per-address=N  games made a minute from one address (60)\n"
+         "  --max-bad-secrets-per-address=N  wrong seat secrets a minute (20)\n"
+         "  --max-queued-bytes=N  bytes queued for a client that does not read,\n"
+         "                      beyond the frame being sent, before it is closed\n"
+         "                      (1048576); 0 lifts any of these four limits\n"
+         "  --abandon-after=TIME  remove a game with no move for TIME (30d; 12h,\n"
+         "                      90m, 600s; 0 keeps every game)\n"
+         "  --log-format=FORMAT text (default) or json, one object a line\n"
          "  --help              show this help and exit\n"
          "  --version           show the version and exit\n"
          "\n"
-         "It stops on SIGTERM or SIGINT. Exit status: 0 stopped, 1 could not listen\n"
-         "or open the database, 2 a wrong command line.\n";
+         "It stops on SIGTERM or SIGINT: it closes every WebSocket with 1012 (service\n"
+         "restart), which tells the page to reconnect, within ten seconds.\n"
+         "Exit status: 0 stopped, 1 could not listen or open the database, 2 a wrong\n"
+         "command line.\n";
 }
 
-// One line of the operator's log on standard error, with the time.
-void logLine(std::string_view line) {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::cerr << stamp << ' ' << line << std::endl;
-}
-
-// The database as the log names it: a PostgreSQL address without its
-// user and password.
-std::string databaseForLog(const std::string& database) {
-  if (!pelsor::server::PostgresStore::names(database)) return database;
-  const std::size_t scheme_end = database.find("://") + 3;
-  const std::size_t at = database.find('@', scheme_end);
-  const std::size_t path = database.find('/', scheme_end);
-  if (at == std::string::npos || (path != std::string::npos && at > path)) return database;
-  return database.substr(0, scheme_end) + database.substr(at + 1);
+// Each connection takes a descriptor: the soft limit is raised to the hard
+// one (which LimitNOFILE= in the unit sets), and the log says how many.
+std::string raiseOpenFilesLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return "unknown";
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_cur);
 }
 
 struct Store {
@@ -161,12 +251,14 @@ Store openStore(const std::string& database) {
 }
 
 int serve(const Settings& settings) {
+  const std::string database = pelsor::server::redactDatabase(settings.database);
   const Store opened = openStore(settings.database);
   if (!opened.store) {
-    std::cerr << "pelsor-server: cannot open the database " << databaseForLog(settings.database)
-              << ": " << opened.error << '\n';
+    std::cerr << "pelsor-server: cannot open the database " << database << ": " << opened.error
+              << '\n';
     return kExitFailure;
   }
+  pelsor::server::ServerLog log(std::cerr, settings.log_format);
   // Declared first, so that it goes last: the bus and the server watch
   // their sockets through it.
   boost::asio::io_context context{1};
@@ -184,8 +276,8 @@ int serve(const Settings& settings) {
     boost::asio::post(context,
                       [&acknowledge, outcome = std::move(outcome)] { acknowledge(outcome); });
   });
-  pelsor::server::GameHub hub(store, logLine, bus.get(), &store);
-  pelsor::server::HttpServer server(context, hub, store, settings.server, logLine);
+  pelsor::server::GameHub hub(store, log.logger(), bus.get(), &store);
+  pelsor::server::HttpServer server(context, hub, store, settings.server, log);
   acknowledge = [&](const pelsor::server::StoredLine& outcome) {
     server.send(hub.stored(outcome));
   };
@@ -196,13 +288,18 @@ int serve(const Settings& settings) {
   }
   if (bus) {
     bus->start({[&](const pelsor::server::BusEvent& event) { server.send(hub.receive(event)); },
-                [&] { server.send(hub.reconnected()); }, logLine});
+                [&] { server.send(hub.reconnected()); }, log.logger()});
   }
-  logLine("started, database " + databaseForLog(settings.database));
-  // Tests and scripts read the port from this line.
-  std::cerr << "listening on " << listening.address << std::endl;
+  log.write("started, database " + database + ", open files up to " + raiseOpenFilesLimit());
+  // Tests and scripts read the port from this line, which JSON keeps
+  // whole within its message.
+  if (settings.log_format == pelsor::server::LogFormat::Json) {
+    log.write("listening on " + listening.address);
+  } else {
+    std::cerr << "listening on " << listening.address << std::endl;
+  }
   server.run();
-  logLine("stopped");
+  log.write("stopped");
   return kExitOk;
 }
 

@@ -30,7 +30,8 @@ CREATE TABLE IF NOT EXISTS games (
   options TEXT NOT NULL,
   first_secret_hash TEXT NOT NULL,
   second_secret_hash TEXT,
-  revision INTEGER NOT NULL DEFAULT 0
+  revision INTEGER NOT NULL DEFAULT 0,
+  touched_at INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS lines (
   game TEXT NOT NULL REFERENCES games(id),
@@ -44,6 +45,13 @@ CREATE TABLE IF NOT EXISTS health_probe (
   probes INTEGER NOT NULL
 );
 )sql";
+
+// The time a record last changed, in seconds since 1970, as SQLite tells it.
+#define PELSOR_SQLITE_NOW "CAST(strftime('%s', 'now') AS INTEGER)"
+
+// Made after addColumns(), which an older database needs first.
+constexpr const char* kTouchedIndex =
+    "CREATE INDEX IF NOT EXISTS games_by_touched_at ON games (touched_at)";
 
 struct FinalizeStatement {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -88,15 +96,22 @@ StoreStatus gameExists(sqlite3* database, std::string_view id) {
   }
 }
 
-// Gives a database made before records had revisions their column.
-bool addRevisions(sqlite3* database) {
-  const Statement query =
-      prepare(database, "SELECT 1 FROM pragma_table_info('games') WHERE name = 'revision'");
-  if (!query) return false;
-  const int stepped = sqlite3_step(query.get());
-  if (stepped == SQLITE_ROW) return true;
-  return stepped == SQLITE_DONE &&
-         sqlite3_exec(database, "ALTER TABLE games ADD COLUMN revision INTEGER NOT NULL DEFAULT 0",
+// Gives a database made before records had revisions, or times, their
+// columns; a game from before the times counts from now.
+bool addColumns(sqlite3* database) {
+  for (const char* column : {"revision", "touched_at"}) {
+    const Statement query =
+        prepare(database, "SELECT 1 FROM pragma_table_info('games') WHERE name = ?1");
+    if (!query || !bindText(query.get(), 1, column)) return false;
+    const int stepped = sqlite3_step(query.get());
+    if (stepped == SQLITE_ROW) continue;
+    if (stepped != SQLITE_DONE) return false;
+    const std::string add =
+        std::string("ALTER TABLE games ADD COLUMN ") + column + " INTEGER NOT NULL DEFAULT 0";
+    if (sqlite3_exec(database, add.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  }
+  return sqlite3_exec(database,
+                      "UPDATE games SET touched_at = " PELSOR_SQLITE_NOW " WHERE touched_at = 0",
                       nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -119,7 +134,8 @@ StoreStatus gameAt(sqlite3* database, std::string_view id, std::uint64_t revisio
 
 bool nextRevision(sqlite3* database, std::string_view id) {
   const Statement update =
-      prepare(database, "UPDATE games SET revision = revision + 1 WHERE id = ?1");
+      prepare(database, "UPDATE games SET revision = revision + 1, touched_at = " PELSOR_SQLITE_NOW
+                        " WHERE id = ?1");
   return update && bindText(update.get(), 1, id) && sqlite3_step(update.get()) == SQLITE_DONE;
 }
 
@@ -206,7 +222,7 @@ OpenedStore SqliteStore::open(const std::string& path) {
   }
   if (!store->execute("PRAGMA synchronous = FULL") || !store->execute("PRAGMA foreign_keys = ON") ||
       !store->execute(kCheckpointPages) || !store->execute(kLogSizeLimit) ||
-      !store->execute(kSchema) || !addRevisions(database)) {
+      !store->execute(kSchema) || !addColumns(database) || !store->execute(kTouchedIndex)) {
     return {nullptr, sqlite3_errmsg(database)};
   }
   const std::optional<FileIdentity> identity = identityOf(path);
@@ -266,8 +282,10 @@ StoreStatus SqliteStore::createGame(std::string_view id, std::string_view option
   Transaction transaction(database_);
   if (!transaction.begun()) return fail();
   {
-    const Statement insert = prepare(
-        database_, "INSERT INTO games (id, options, first_secret_hash) VALUES (?1, ?2, ?3)");
+    const Statement insert =
+        prepare(database_,
+                "INSERT INTO games (id, options, first_secret_hash, touched_at) "
+                "VALUES (?1, ?2, ?3, " PELSOR_SQLITE_NOW ")");
     if (!insert || !bindText(insert.get(), 1, id) || !bindText(insert.get(), 2, options) ||
         !bindText(insert.get(), 3, first_secret_hash)) {
       return fail();
@@ -289,7 +307,8 @@ StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view sec
   {
     const Statement update = prepare(
         database_,
-        "UPDATE games SET second_secret_hash = ?2 WHERE id = ?1 AND second_secret_hash IS NULL");
+        "UPDATE games SET second_secret_hash = ?2, touched_at = " PELSOR_SQLITE_NOW
+        " WHERE id = ?1 AND second_secret_hash IS NULL");
     if (!update || !bindText(update.get(), 1, id) ||
         !bindText(update.get(), 2, second_secret_hash) ||
         sqlite3_step(update.get()) != SQLITE_DONE) {
@@ -419,6 +438,37 @@ bool SqliteStore::probeWrite() {
     }
   }
   return commit(transaction) == StoreStatus::Ok;
+}
+
+std::optional<std::size_t> SqliteStore::removeIdleGames(std::chrono::seconds idle,
+                                                        std::size_t at_most) {
+  if (!fileUsable()) return std::nullopt;
+  Transaction transaction(database_);
+  if (!transaction.begun()) {
+    fail();
+    return std::nullopt;
+  }
+  const char* kIdle = "SELECT id FROM games WHERE touched_at <= " PELSOR_SQLITE_NOW
+                      " - ?1 ORDER BY touched_at, id LIMIT ?2";
+  const std::string remove_lines = std::string("DELETE FROM lines WHERE game IN (") + kIdle + ")";
+  const std::string remove_games = std::string("DELETE FROM games WHERE id IN (") + kIdle + ")";
+  std::size_t removed = 0;
+  {
+    // Every statement closed before the commit: one left open would hold
+    // a read of the log, which no checkpoint could then empty.
+    const Statement lines = prepare(database_, remove_lines.c_str());
+    const Statement games = prepare(database_, remove_games.c_str());
+    for (sqlite3_stmt* statement : {lines.get(), games.get()}) {
+      if (statement == nullptr || sqlite3_bind_int64(statement, 1, idle.count()) != SQLITE_OK ||
+          !bindIndex(statement, 2, at_most) || sqlite3_step(statement) != SQLITE_DONE) {
+        fail();
+        return std::nullopt;
+      }
+    }
+    removed = static_cast<std::size_t>(sqlite3_changes(database_));
+  }
+  if (commit(transaction) != StoreStatus::Ok) return std::nullopt;
+  return removed;
 }
 
 bool SqliteStore::healthy() {

@@ -82,6 +82,12 @@ LoadedGame StoreThread::loadGame(std::string_view id) {
   return store_.loadGame(id);
 }
 
+std::optional<std::size_t> StoreThread::removeIdleGames(std::chrono::seconds idle,
+                                                        std::size_t at_most) {
+  const std::lock_guard<std::mutex> guard(store_lock_);
+  return store_.removeIdleGames(idle, at_most);
+}
+
 bool StoreThread::healthy() {
   const std::lock_guard<std::mutex> guard(store_lock_);
   return store_.healthy();

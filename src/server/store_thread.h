@@ -44,6 +44,8 @@ class StoreThread : public GameStore, public LineQueue {
   std::vector<StoreStatus> appendLines(const std::vector<LineAppend>& appends) override;
   StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
   LoadedGame loadGame(std::string_view id) override;
+  std::optional<std::size_t> removeIdleGames(std::chrono::seconds idle,
+                                             std::size_t at_most) override;
   bool healthy() override;
   std::string lastError() override;
 

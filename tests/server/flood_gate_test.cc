@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace pelsor::server {
 namespace {
 
@@ -34,6 +38,63 @@ TEST(ServerFloodGateTest, LetsABurstAndTheRateThroughAndStopsMore) {
     EXPECT_EQ(firstRefusal(test.interval, 1200) >= 0, test.refused) << test.why;
   }
   EXPECT_EQ(firstRefusal(milliseconds(0), 100), 40) << "the burst is forty frames";
+}
+
+TEST(ServerAddressLimitsTest, CountsEachAddressOnItsOwnAndForgetsTheQuiet) {
+  const FloodGate::Clock::time_point start{};
+  const auto limits = std::make_shared<AddressLimits>(AddressLimitSettings{2, 3, 2});
+  const std::string one = "192.0.2.1";
+  const std::string two = "192.0.2.2";
+
+  // Connections: two open at once, a third refused (reported once), one
+  // closed makes room; another address is not affected.
+  AddressLimits::Opened a = limits->openConnection(one, start);
+  AddressLimits::Opened b = limits->openConnection(one, start);
+  ASSERT_TRUE(a.slot && b.slot);
+  const AddressLimits::Opened refused = limits->openConnection(one, start);
+  EXPECT_FALSE(refused.slot);
+  EXPECT_TRUE(refused.report);
+  EXPECT_FALSE(limits->openConnection(one, start).report) << "reported once a minute";
+  const AddressLimits::Opened kept = limits->openConnection(two, start);
+  EXPECT_TRUE(kept.slot);
+  a.slot.reset();
+  EXPECT_EQ(limits->connectionsFrom(one), 1u);
+  EXPECT_TRUE(limits->openConnection(one, start).slot);
+
+  // Games: three at once, then one every twenty seconds.
+  for (int game = 0; game < 3; ++game) EXPECT_TRUE(limits->admitGame(one, start).allowed);
+  EXPECT_FALSE(limits->admitGame(one, start).allowed);
+  EXPECT_TRUE(limits->admitGame(two, start).allowed);
+  EXPECT_TRUE(limits->admitGame(one, start + std::chrono::seconds(20)).allowed);
+  EXPECT_FALSE(limits->admitGame(one, start + std::chrono::seconds(21)).allowed);
+
+  // Secrets: only the wrong ones count.
+  for (int right = 0; right < 10; ++right) EXPECT_TRUE(limits->mayTrySecret(one, start).allowed);
+  limits->secretFailed(one, start);
+  EXPECT_TRUE(limits->mayTrySecret(one, start).allowed);
+  limits->secretFailed(one, start);
+  const Verdict blocked = limits->mayTrySecret(one, start);
+  EXPECT_FALSE(blocked.allowed);
+  EXPECT_TRUE(blocked.report);
+  EXPECT_TRUE(limits->mayTrySecret(one, start + std::chrono::seconds(30)).allowed);
+
+  // An address with nothing open and its buckets full again is forgotten.
+  b.slot.reset();
+  limits->prune(start + std::chrono::minutes(5));
+  EXPECT_EQ(limits->addressesHeld(), 1u) << "the connections still open are kept";
+}
+
+TEST(ServerAddressLimitsTest, ZeroLiftsALimit) {
+  const FloodGate::Clock::time_point start{};
+  const auto limits = std::make_shared<AddressLimits>(AddressLimitSettings{0, 0, 0});
+  std::vector<std::unique_ptr<AddressLimits::Slot>> slots;
+  for (int i = 0; i < 1000; ++i) {
+    slots.push_back(limits->openConnection("192.0.2.1", start).slot);
+    ASSERT_TRUE(slots.back());
+    ASSERT_TRUE(limits->admitGame("192.0.2.1", start).allowed);
+    limits->secretFailed("192.0.2.1", start);
+    ASSERT_TRUE(limits->mayTrySecret("192.0.2.1", start).allowed);
+  }
 }
 
 }  // namespace

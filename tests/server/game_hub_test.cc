@@ -300,8 +300,10 @@ TEST_F(ServerHubTest, AGameLeftByEveryoneIsLoadedAgainFromTheStore) {
   startGame();
   const std::vector<std::string> lines = goldenLines("seed1");
   const std::size_t length = play({lines[0], lines[1], lines[2]});
+  EXPECT_EQ(hub_.connectionsHeld(), 3u);
   for (const ConnectionId device : {kFirst, kSecond, kWatcher}) hub_.disconnect(device);
   EXPECT_EQ(hub_.gamesHeld(), 0u);
+  EXPECT_EQ(hub_.connectionsHeld(), 0u) << "a closed connection is forgotten";
   const std::vector<Outgoing> resumed =
       hub_.handle(kSecond, ResumeMessage{game_, Player::Second, second_secret_});
   const Json record = frameTo(resumed, kSecond, "record");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -220,6 +221,25 @@ TEST_P(ServerStoreTest, AppendsABatchAsEachAppendAlone) {
             (std::vector<std::string>{"1", "after the first", "last"}));
   EXPECT_EQ(store_->loadGame(kOther).game.revision, 1u);
   EXPECT_TRUE(store_->appendLines({}).empty());
+}
+
+TEST_P(ServerStoreTest, RemovesOnlyGamesIdleForTheTimeAsked) {
+  ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 0, 0, "1"), StoreStatus::Ok);
+  const std::string other = "1123456789abcdef0123456789abcdef";
+  ASSERT_EQ(store_->createGame(other, "{}", "hash1"), StoreStatus::Ok);
+  // Nothing has waited an hour.
+  EXPECT_EQ(store_->removeIdleGames(std::chrono::hours(1), 10), std::optional<std::size_t>(0));
+  EXPECT_EQ(store_->loadGame(kGame).status, StoreStatus::Ok);
+  // Everything changed before an hour from now: a batch of one, then the
+  // rest, each game with its lines.
+  EXPECT_EQ(store_->removeIdleGames(-std::chrono::hours(1), 1), std::optional<std::size_t>(1));
+  EXPECT_EQ(store_->removeIdleGames(-std::chrono::hours(1), 10), std::optional<std::size_t>(1));
+  EXPECT_EQ(store_->loadGame(kGame).status, StoreStatus::NotFound);
+  EXPECT_EQ(store_->loadGame(other).status, StoreStatus::NotFound);
+  // The id is free again, and its record starts empty.
+  ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  EXPECT_TRUE(store_->loadGame(kGame).game.lines.empty());
 }
 
 TEST_P(ServerStoreTest, KeepsEveryAppendedLineAcrossAReopen) {

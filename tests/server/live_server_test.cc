@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -25,6 +29,7 @@
 #include "child_process.h"
 #include "server/file_faults.h"
 #include "server/postgres_cluster.h"
+#include "server/secrets.h"
 #include "server/web_socket_client.h"
 #include "test_data.h"
 
@@ -75,15 +80,22 @@ class Scratch {
 // The server as a child process, its standard error in a file.
 class ServerProcess {
  public:
-  // On the scratch folder's SQLite file, or on `database`.
-  explicit ServerProcess(const Scratch& scratch, const std::string& database = {})
+  // On the scratch folder's SQLite file, or on `database`, with `options`
+  // besides, and at most `open_files` descriptors where not 0.
+  explicit ServerProcess(const Scratch& scratch, const std::string& database = {},
+                         const std::vector<std::string>& options = {}, rlim_t open_files = 0)
       : log_(scratch.log()) {
     const std::size_t log_start = readFile(log_).size();
-    const std::vector<std::string> arguments{
+    std::vector<std::string> arguments{
         PELSOR_SERVER_BINARY, "--listen=127.0.0.1:0", "--site=" + scratch.site().string(),
         "--database=" + (database.empty() ? scratch.database().string() : database)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     pid_ = fork();
     if (pid_ == 0) {
+      if (open_files != 0) {
+        const rlimit limit{open_files, open_files};
+        setrlimit(RLIMIT_NOFILE, &limit);
+      }
       const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       dup2(log, STDERR_FILENO);
       std::vector<char*> argv;
@@ -115,6 +127,14 @@ class ServerProcess {
   int stop(int signal) {
     if (pid_ <= 0) return -1;
     kill(pid_, signal);
+    return wait();
+  }
+  void signal(int signal) const {
+    if (pid_ > 0) kill(pid_, signal);
+  }
+  // Waits for the server to exit: its exit status, or -1 for a signal.
+  int wait() {
+    if (pid_ <= 0) return -1;
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
@@ -229,9 +249,12 @@ TEST(ServerLiveTest, TwoDevicesPlayAGameAndTheSiteIsServed) {
   EXPECT_EQ(table.open, (Json{{"question", "over"}}));
   table.first.send({{"type", "answer"}, {"index", table.length}, {"line", "1"}});
   EXPECT_EQ((*table.first.receiveType("error"))["code"], "game-over");
-  EXPECT_NE(readFile(scratch.log()).find("game " + table.game + " over"), std::string::npos);
-  EXPECT_EQ(readFile(scratch.log()).find(table.first_secret), std::string::npos)
-      << "a secret in the log";
+  const std::string log = readFile(scratch.log());
+  EXPECT_NE(log.find("game " + gameTag(table.game) + " over"), std::string::npos) << log;
+  EXPECT_NE(log.find("client=127.0.0.1"), std::string::npos) << log;
+  for (const std::string& secret : {table.game, table.first_secret, table.second_secret}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << "a secret in the log: " << secret;
+  }
 }
 
 TEST(ServerLiveTest, BadInputsChangeNothing) {
@@ -782,6 +805,277 @@ TEST(ServerLiveTest, GamesThroughABalancerSurviveAKilledServer) {
   }
 }
 
+// A raw request's status line's code; 0 when the connection closed unanswered.
+int rawStatus(std::uint16_t port, const std::string& request) {
+  boost::asio::io_context context;
+  boost::asio::ip::tcp::socket socket(context);
+  boost::system::error_code error;
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+  if (error) return 0;
+  boost::asio::write(socket, boost::asio::buffer(request), error);
+  std::string reply;
+  char chunk[4096];
+  while (reply.find("\r\n") == std::string::npos) {
+    const std::size_t got = socket.read_some(boost::asio::buffer(chunk), error);
+    if (error) break;
+    reply.append(chunk, got);
+  }
+  static const std::regex status(R"(^HTTP/1\.1 (\d{3}) )");
+  std::smatch match;
+  return std::regex_search(reply, match, status) ? std::stoi(match[1]) : 0;
+}
+
+// Waits, within a generous while, until the log holds `text`.
+bool logHolds(const Scratch& scratch, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (readFile(scratch.log()).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(ServerLiveTest, HttpEdgesAreAnsweredAndTheOriginIsTheOneNamed) {
+  Scratch scratch;
+  ServerProcess server(scratch, {},
+                       {"--origin=https://games.example.org/", "--trust-proxy=127.0.0.1"});
+  ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+  const std::string host = "Host: 127.0.0.1\r\n";
+  struct Case {
+    std::string request;
+    int status;
+  };
+  const Case cases[] = {
+      {"GET / HTTP/1.1\r\n" + host + "\r\n", 200},
+      {"GET /" + std::string(100 * 1024, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
+      {"GET /" + std::string(5000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
+      {"GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(64 * 1024, 'a') + "\r\n\r\n", 431},
+      {"GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: xchunked\r\n\r\n", 501},
+      {"GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n", 501},
+      {"GET / HTTP/1.1\r\n" + host + "Content-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
+      {"GET / HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n", 413},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(rawStatus(server.port(), test.request), test.status) << test.request.substr(0, 80);
+  }
+  // Only the origin named: the page's own address under a Host that a
+  // client chose is not enough.
+  EXPECT_EQ(testing::upgradeStatus(server.port(), "https://games.example.org"), 101);
+  EXPECT_EQ(testing::upgradeStatus(server.port(), "https://GAMES.example.org"), 101);
+  EXPECT_EQ(testing::upgradeStatus(server.port(), server.origin()), 403);
+  EXPECT_EQ(testing::upgradeStatus(server.port(), "https://games.example.org.evil.invalid"), 403);
+  // From a trusted proxy, the client is the one it names last.
+  EXPECT_EQ(
+      rawStatus(server.port(), "GET /play HTTP/1.1\r\n" + host +
+                                   "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                   "Sec-WebSocket-Version: 13\r\nOrigin: https://evil.invalid\r\n"
+                                   "X-Forwarded-For: 203.0.113.9, 198.51.100.7\r\n\r\n"),
+      403);
+  EXPECT_TRUE(logHolds(scratch,
+                       "WebSocket refused: its origin is not the server's "
+                       "client=198.51.100.7 proxy=127.0.0.1"));
+  EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 200);
+}
+
+// Low limits, and a log in JSON: each limit hit is refused and logged
+// with the client's address, once.
+TEST(ServerLiveTest, LimitsPerAddressAreHitAndLogged) {
+  Scratch scratch;
+  ServerProcess server(scratch, {},
+                       {"--max-connections-per-address=3", "--max-games-per-address=2",
+                        "--max-bad-secrets-per-address=2", "--log-format=json"});
+  ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+  std::vector<std::unique_ptr<WebSocketClient>> devices;
+  for (int open = 0; open < 3; ++open) {
+    devices.push_back(std::make_unique<WebSocketClient>());
+    ASSERT_EQ(devices.back()->connect(server.port(), server.origin()), 101);
+  }
+  WebSocketClient refused;
+  EXPECT_NE(refused.connect(server.port(), server.origin()), 101);
+  EXPECT_TRUE(logHolds(scratch, "connections refused: 3 open from one address"));
+  // A connection closed makes room, once the server has seen it go.
+  devices.pop_back();
+  bool reopened = false;
+  for (int attempt = 0; attempt < 100 && !reopened; ++attempt) {
+    devices.push_back(std::make_unique<WebSocketClient>());
+    reopened = devices.back()->connect(server.port(), server.origin()) == 101;
+    if (!reopened) devices.pop_back(), std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(reopened);
+
+  // Games: two, then refused.
+  WebSocketClient& maker = *devices[0];
+  std::string game;
+  for (int made = 0; made < 2; ++made) {
+    maker.send({{"type", "create"}, {"options", Json::object()}});
+    const auto seat = maker.receiveType("seat");
+    ASSERT_TRUE(seat);
+    game = (*seat)["game"];
+  }
+  maker.send({{"type", "create"}, {"options", Json::object()}});
+  EXPECT_EQ((*maker.receiveType("error"))["code"], "too-many");
+
+  // Secrets: two wrong ones, then even the right seat is refused a while.
+  WebSocketClient& guesser = *devices[1];
+  for (int guess = 0; guess < 2; ++guess) {
+    guesser.send({{"type", "resume"},
+                  {"game", game},
+                  {"seat", "first"},
+                  {"secret", "0123456789abcdef0123456789abcdef"}});
+    EXPECT_EQ((*guesser.receiveType("error"))["code"], "bad-secret");
+  }
+  guesser.send({{"type", "resume"}, {"game", game}, {"seat", "first"}, {"secret", "x"}});
+  EXPECT_EQ((*guesser.receiveType("error"))["code"], "too-many");
+
+  // Gone before the server stops, which would otherwise wait for them to
+  // answer its close.
+  devices.clear();
+  EXPECT_EQ(server.stop(SIGTERM), 0);
+  const std::string log = readFile(scratch.log());
+  std::istringstream lines(log);
+  int games_refused = 0;
+  int secrets_refused = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const Json parsed = Json::parse(line, nullptr, false);
+    ASSERT_TRUE(parsed.is_object()) << "not one JSON object: " << line;
+    const std::string message = parsed["message"];
+    if (message.starts_with("games refused") || message.starts_with("secrets refused") ||
+        message.starts_with("connections refused")) {
+      EXPECT_EQ(parsed["client"], "127.0.0.1") << line;
+    }
+    games_refused += message.starts_with("games refused: more than 2 made") ? 1 : 0;
+    secrets_refused += message.starts_with("secrets refused: more than 2 wrong") ? 1 : 0;
+  }
+  EXPECT_EQ(games_refused, 1) << log;
+  EXPECT_EQ(secrets_refused, 1) << log;
+  EXPECT_EQ(log.find(game), std::string::npos) << "a game's id in the log";
+}
+
+// A client that sends `join` and reads nothing, its receive buffer made
+// small, spoken to over a raw socket: the server closes it once more than
+// the cap waits for it.
+TEST(ServerLiveTest, ASlowReaderIsClosedAtTheByteCap) {
+  Scratch scratch;
+  ServerProcess server(scratch, {}, {"--max-queued-bytes=4096"});
+  ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+  Table table;
+  seat(table, server);
+  // A long record, so that each join sends many bytes.
+  const std::vector<std::string> lines = goldenLines("negative");
+  play(table, std::vector<std::string>(lines.begin(), lines.begin() + 30));
+
+  const int raw = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(raw, 0);
+  const int small = 1;
+  setsockopt(raw, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server.port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(raw, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string upgrade =
+      "GET /play HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+      "\r\nOrigin: " + server.origin() +
+      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  ASSERT_EQ(send(raw, upgrade.data(), upgrade.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(upgrade.size()));
+  // A client sends no frame before the server's answer.
+  std::string answer;
+  char byte = 0;
+  while (answer.find("\r\n\r\n") == std::string::npos && recv(raw, &byte, 1, 0) == 1) {
+    answer += byte;
+  }
+  ASSERT_EQ(answer.substr(0, 12), "HTTP/1.1 101") << answer;
+  // A masked text frame (the mask all zeros, so the text goes as it is).
+  const std::string join = Json{{"type", "join"}, {"game", table.game}}.dump();
+  ASSERT_LT(join.size(), 126u);
+  std::string frame = "\x81";
+  frame += static_cast<char>(0x80 | join.size());
+  frame += std::string(4, '\0');
+  frame += join;
+  // Within the flood gate's rate, until the server gives up on it.
+  bool closed = false;
+  for (int sent = 0; sent < 1200 && !closed; ++sent) {
+    if (send(raw, frame.data(), frame.size(), MSG_NOSIGNAL) < 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(sent < 30 ? 0 : 55));
+    closed = readFile(scratch.log()).find("connection closed: it reads none of its frames") !=
+             std::string::npos;
+  }
+  close(raw);
+  // A send refused means the server cut the connection, after its line.
+  EXPECT_TRUE(logHolds(scratch, "connection closed: it reads none of its frames"))
+      << readFile(scratch.log());
+  // The players play on.
+  play(table, std::vector<std::string>(lines.begin() + 30, lines.begin() + 32));
+  EXPECT_EQ(table.length, 32u);
+}
+
+// SIGTERM: every WebSocket is closed with 1012, which tells the page to
+// come back, and the server exits 0.
+TEST(ServerLiveTest, SigtermClosesEveryWebSocketWithServiceRestart) {
+  Scratch scratch;
+  ServerProcess server(scratch);
+  ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+  Table table;
+  seat(table, server);
+  WebSocketClient idle;
+  ASSERT_EQ(idle.connect(server.port(), server.origin()), 101);
+  server.signal(SIGTERM);
+  for (WebSocketClient* device : {&table.first, &table.second, &idle}) {
+    while (device->receive()) {
+    }
+    EXPECT_EQ(device->closeCode(), 1012);
+  }
+  EXPECT_EQ(server.wait(), 0);
+  const std::string log = readFile(scratch.log());
+  EXPECT_NE(log.find("stopping: closing 3 WebSockets"), std::string::npos) << log;
+  EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+}
+
+// Out of descriptors: the server pauses and says so, rather than spin, and
+// serves again once connections close.
+TEST(ServerLiveTest, OutOfDescriptorsTheServerSaysSoAndRecovers) {
+  Scratch scratch;
+  ServerProcess server(scratch, {}, {"--max-connections-per-address=0"}, 40);
+  ASSERT_NE(server.port(), 0) << readFile(scratch.log());
+  std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> held;
+  boost::asio::io_context context;
+  for (int count = 0; count < 60; ++count) {
+    auto socket = std::make_unique<boost::asio::ip::tcp::socket>(context);
+    boost::system::error_code error;
+    socket->connect({boost::asio::ip::make_address("127.0.0.1"), server.port()}, error);
+    if (!error) held.push_back(std::move(socket));
+  }
+  EXPECT_TRUE(
+      logHolds(scratch, "cannot accept connections: Too many open files (open files limit 40"));
+  held.clear();
+  int status = 0;
+  for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+    status = testing::httpGet(server.port(), "/health").status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(logHolds(scratch, "accepting connections again"));
+}
+
+TEST(ServerCommandLineTest, ALogNamesNoPassword) {
+  const std::string database =
+      "postgresql://pelsor:userinfo-s3cr3t@/pelsor?host=/nonexistent&password=query-s3cr3t&"
+      "sslpassword=ssl-k3y";
+  const auto result = pelsor::testing::runProgram(
+      {PELSOR_SERVER_BINARY, "--listen=127.0.0.1:0", "--site=/", "--database=" + database}, "",
+      std::chrono::seconds(30));
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("cannot open the database postgresql://pelsor:REDACTED@/pelsor"),
+            std::string::npos)
+      << result.err;
+  for (const char* secret : {"userinfo-s3cr3t", "query-s3cr3t", "ssl-k3y"}) {
+    EXPECT_EQ(result.err.find(secret), std::string::npos) << result.err;
+  }
+}
+
 TEST(ServerCommandLineTest, OptionsHelpVersionAndFailures) {
   using pelsor::testing::runProgram;
   const auto timeout = std::chrono::seconds(30);
@@ -790,8 +1084,10 @@ TEST(ServerCommandLineTest, OptionsHelpVersionAndFailures) {
   EXPECT_EQ(version.out, "pelsor-server " PELSOR_VERSION "\n");
   const auto help = runProgram({PELSOR_SERVER_BINARY, "--help"}, "", timeout);
   EXPECT_EQ(help.exit_status, 0);
-  for (const char* option :
-       {"--listen=", "--site=", "--database=", "--origin=", "--help", "--version"}) {
+  for (const char* option : {"--listen=", "--site=", "--database=", "--origin=", "--trust-proxy=",
+                             "--max-connections-per-address=", "--max-games-per-address=",
+                             "--max-bad-secrets-per-address=", "--max-queued-bytes=",
+                             "--abandon-after=", "--log-format=", "--help", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   struct Case {
@@ -805,6 +1101,11 @@ TEST(ServerCommandLineTest, OptionsHelpVersionAndFailures) {
       {{"--database="}, 2, "needs a value"},
       {{"--listen=nowhere"}, 2, "HOST:PORT"},
       {{"--listen=127.0.0.1:99999"}, 2, "HOST:PORT"},
+      {{"--log-format=xml"}, 2, "text or json"},
+      {{"--max-games-per-address=-1"}, 2, "a count"},
+      {{"--max-queued-bytes=1k"}, 2, "a count"},
+      {{"--abandon-after=30"}, 2, "a duration"},
+      {{"--abandon-after=d"}, 2, "a duration"},
       {{"--listen=127.0.0.1:0", "--site=/", "--database=/nonexistent/dir/x.sqlite3"},
        1,
        "cannot open the database"},
