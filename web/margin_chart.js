@@ -66,6 +66,8 @@ class MarginChart {
   // An answer the game took (its value): the next line of the game played
   // again.
   answered(value) {
+    // One over the most is enough to know the game is not charted.
+    if (this.answers.length > kMostChartedAnswers) return;
     this.answers.push(String(value));
     if (this.shadow) this.feed(this.shadow);
   }
@@ -182,9 +184,18 @@ class MarginChart {
       if (move === 0) return;
       // The whole height of a move's column takes its tap.
       drawn.push(element('rect', { x: x(move) - band / 2, y: 0, width: band, height: kChartHeight, class: 'tap', 'data-move': move }));
-      const mover = point.mover === this.seat ? 'own' : 'other';
-      drawn.push(element('circle', { cx: x(move), cy: y(point.margin), r: point.givenUp > 0 ? 4 : 2.5, class: `${mover}${point.givenUp > 0 ? ' given-up' : ''}`, 'data-move': move, 'data-margin': point.margin }));
-      if (point.givenUp > 0) {
+      const gaveUp = point.givenUp > 0;
+      drawn.push(
+        element('circle', {
+          cx: x(move),
+          cy: y(point.margin),
+          r: gaveUp ? 4 : 2.5,
+          class: `${point.mover === this.seat ? 'own' : 'other'}${gaveUp ? ' given-up' : ''}`,
+          'data-move': move,
+          'data-margin': point.margin,
+        }),
+      );
+      if (gaveUp) {
         const above = point.margin < 0;
         drawn.push(element('text', { x: x(move), y: y(point.margin) + (above ? -7 : 13), 'data-move': move }, `-${point.givenUp}`));
       }
@@ -194,10 +205,15 @@ class MarginChart {
     // The same facts as a table.
     this.table.querySelector('caption').textContent = says.chartCaption;
     const head = this.table.querySelector('thead tr');
-    head.replaceChildren(...says.chartColumns.map((title) => Object.assign(document.createElement('th'), { scope: 'col', textContent: title })));
+    const heading = (title) => Object.assign(document.createElement('th'), { scope: 'col', textContent: title });
+    head.replaceChildren(...says.chartColumns.map(heading));
     const rows = points.map((point, move) => {
       const row = document.createElement('tr');
-      const cells = [move === 0 ? says.chartStart : says.chartMove(move, this.who(point.mover)), signed(point.margin), point.givenUp > 0 ? String(point.givenUp) : ''];
+      const cells = [
+        move === 0 ? says.chartStart : says.chartMove(move, this.who(point.mover)),
+        signed(point.margin),
+        point.givenUp > 0 ? String(point.givenUp) : '',
+      ];
       for (const text of cells) row.appendChild(Object.assign(document.createElement('td'), { textContent: text }));
       return row;
     });

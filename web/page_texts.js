@@ -119,7 +119,7 @@ const pageTexts = {
     takeBackRefused: '一手戻すのは断られました',
     // The game as a chart, and today's deal.
     chartTitle: '形勢の移り変わり',
-    chartCaption: '各手のあと、二人とも最善を尽くしたときの最終的な点差 (あなた、または先行から見て)',
+    chartCaption: '各手のあと、二人ともそこから最善を尽くしたときに最後につく点差 (あなたから見た点差。この端末で二人で遊ぶときは先行から見た点差)',
     chartColumns: ['手', '点差', '損した点'],
     chartStart: '配られたとき',
     chartMove: (number, who) =>
