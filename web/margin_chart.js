@@ -26,13 +26,14 @@ const kAnswersPerRead = 64;
 
 // eslint-disable-next-line no-unused-vars
 class MarginChart {
-  // section: holds svg#margin-chart and table#margin-table.
+  // section: holds svg#margin-chart, p#chart-legend and table#margin-table.
   // startGame(args, page): starts a game (Module.page as in page.js).
   // view(index): shows the board after the move `index` (from 0).
   constructor(section, { startGame, view, says }) {
     this.section = section;
     this.svg = section.querySelector('#margin-chart');
     this.table = section.querySelector('#margin-table');
+    this.legend = section.querySelector('#chart-legend');
     this.startGame = startGame;
     this.says = says;
     // Called once the game is charted to its end.
@@ -174,9 +175,12 @@ class MarginChart {
       return made;
     };
     const moves = points.length - 1;
-    const reach = Math.max(1, ...points.map((point) => Math.abs(point.margin)));
+    // From the highest margin (or even) down to the lowest (or even).
+    const margins = points.map((point) => point.margin);
+    const top = Math.max(1, ...margins);
+    const bottom = Math.min(-1, ...margins);
     const x = (move) => kChartPad + (move * (kChartWidth - 2 * kChartPad)) / Math.max(1, moves);
-    const y = (margin) => kChartHeight / 2 - (margin * (kChartHeight / 2 - kChartPad)) / reach;
+    const y = (margin) => kChartPad + ((top - margin) * (kChartHeight - 2 * kChartPad)) / (top - bottom);
     const drawn = [element('line', { x1: 0, x2: kChartWidth, y1: y(0), y2: y(0), class: 'even' })];
     drawn.push(element('polyline', { points: points.map((point, move) => `${x(move)},${y(point.margin)}`).join(' ') }));
     const band = (kChartWidth - 2 * kChartPad) / Math.max(1, moves);
@@ -202,6 +206,7 @@ class MarginChart {
     });
     this.svg.replaceChildren(...drawn);
     this.svg.setAttribute('viewBox', `0 0 ${kChartWidth} ${kChartHeight}`);
+    this.legend.textContent = says.chartLegend(this.players !== null);
     // The same facts as a table.
     this.table.querySelector('caption').textContent = says.chartCaption;
     const head = this.table.querySelector('thead tr');

@@ -122,6 +122,8 @@ const pageTexts = {
     chartCaption: '各手のあと、二人ともそこから最善を尽くしたときに最後につく点差 (あなたから見た点差。この端末で二人で遊ぶときは先行から見た点差)',
     chartColumns: ['手', '点差', '損した点'],
     chartStart: '配られたとき',
+    chartLegend: (named) =>
+      `点線より上なら${named ? 'あなた' : '先行'}が優勢です。大きな点は点を損した手で、数は損した点です。点をタップすると、その手のあとの盤が出ます。`,
     chartMove: (number, who) =>
       `${number}手目 (${{ you: 'あなた', computer: 'コンピューター', friend: '友だち', first: '先行', second: '後攻' }[who]})`,
     todaysDeal: '今日の一局',
@@ -245,6 +247,8 @@ const pageTexts = {
     chartCaption: 'After each move, the final margin if both then play perfectly (yours, or the first player’s)',
     chartColumns: ['Move', 'Margin', 'Points given up'],
     chartStart: 'As dealt',
+    chartLegend: (named) =>
+      `Above the dashed line ${named ? 'you are' : 'the first player is'} ahead. A large dot is a move that gave up points, with how many. Tap a point to see the board that move left.`,
     chartMove: (number, who) =>
       `${number} (${{ you: 'you', computer: 'the computer', friend: 'your friend', first: 'first', second: 'second' }[who]})`,
     todaysDeal: 'Today’s deal',
