@@ -113,7 +113,8 @@
   }
   const compiledGame = WebAssembly.compile(fromHex(pelsorWasmHex));
   // A game of the compiled WebAssembly, for the page's game and the chart's.
-  function createGame(args, page) {
+  // options: its arguments and its page (Module.page).
+  function createGame(options) {
     return window.createPelsor({
       instantiateWasm: (imports, receive) => {
         compiledGame
@@ -121,13 +122,12 @@
           .catch(showUnsupported);
         return {};
       },
-      arguments: args,
-      page,
+      ...options,
     });
   }
   // The chart of the game: a tap on a move shows its board, in view.
   const marginChart = new MarginChart(byId('chart'), {
-    startGame: (args, page) => createGame(args, { ...page, chart: true }),
+    startGame: (args, page) => createGame({ arguments: args, page: { ...page, chart: true } }),
     view: (index) => {
       boardView.view(index);
       byId('board-view').scrollIntoView({ block: 'nearest' });
@@ -288,7 +288,8 @@
       setupNote.textContent = says.friendNextGame;
       return;
     }
-    const playing = game !== null && !game.over;
+    // Today's deal is played as the day's, whatever the players chosen.
+    const playing = game !== null && !game.over && !game.today;
     const waiting = playing && (game.friend ? !friendChosen : asPlayed(game.args) !== asPlayed(gameArguments()));
     setupNote.textContent = waiting ? says.appliesNextGame : '';
   }
@@ -867,84 +868,87 @@
     showTakeBack();
     marginChart.reset(playersHere(current));
     showTodays();
-    createGame(args, {
-      pause: () =>
-        new Promise((resolve) =>
-          window.setTimeout(resolve, current.replaying || reducedMotion.matches ? 0 : kComputerPauseMs),
-        ),
-      readLine: (capacity) => {
-        // A game given up (a new game, another language) reads the end
-        // of its input, and shows nothing more.
-        if (current !== game) return Promise.resolve(new Uint8Array(0));
-        loading.hidden = true;
-        attachTerminalSoon();
-        // The game is replayed until it asks beyond the lines kept: then
-        // it is where it was, and says so once, in the page's language.
-        if (current.replaying && current.replay.length === 0 && current.discipline.ready.length === 0) {
-          current.replaying = false;
-          showTakeBack();
-          // After Undo or Redo: what was done, and the scores it left.
-          if (current.arrivalSaid) {
-            announce(current.arrivalSaid);
-            if (boardView.game.board && !boardView.game.result) announce(says.scores(...boardView.game.scores));
+    createGame({
+      arguments: args,
+      page: {
+        pause: () =>
+          new Promise((resolve) =>
+            window.setTimeout(resolve, current.replaying || reducedMotion.matches ? 0 : kComputerPauseMs),
+          ),
+        readLine: (capacity) => {
+          // A game given up (a new game, another language) reads the end
+          // of its input, and shows nothing more.
+          if (current !== game) return Promise.resolve(new Uint8Array(0));
+          loading.hidden = true;
+          attachTerminalSoon();
+          // The game is replayed until it asks beyond the lines kept: then
+          // it is where it was, and says so once, in the page's language.
+          if (current.replaying && current.replay.length === 0 && current.discipline.ready.length === 0) {
+            current.replaying = false;
+            showTakeBack();
+            // After Undo or Redo: what was done, and the scores it left.
+            if (current.arrivalSaid) {
+              announce(current.arrivalSaid);
+              if (boardView.game.board && !boardView.game.result) announce(says.scores(...boardView.game.scores));
+            }
+            for (const said of boardView.presentTexts()) announce(said);
           }
-          for (const said of boardView.presentTexts()) announce(said);
-        }
-        if (current.replay.length > 0 && current.discipline.ready.length === 0) {
-          const line = current.replay.shift();
-          current.discipline.receive(line.endsWith('\n') ? line : `${line}\x04`);
-        }
-        current.asking = true;
-        if (!current.replaying) feedIncoming(current);
-        boardView.questionOpened();
-        // How fast the game played the last slice it was handed (it plays
-        // it between that read and this one) sizes the next.
-        if (current.sliceGivenAt !== null) {
-          const took = performance.now() - current.sliceGivenAt;
-          const rate = current.sliceGiven / Math.max(took, 0.5);
-          current.readSlice = Math.round(Math.min(kLargestReadSlice, Math.max(kSmallestReadSlice, rate * kReadTaskMs)));
-          current.sliceGivenAt = null;
-        }
-        return new Promise((resolve) => window.setTimeout(resolve, 0))
-          .then(() => {
-            const manyLines = current.discipline.ready.length > kLinesReadOneByOne;
-            return current.discipline.readLine(Math.min(capacity, current.readSlice), manyLines ? Infinity : 1);
-          })
-          .then((bytes) => {
-            if (bytes.length > 1) {
-              current.sliceGiven = bytes.length;
-              current.sliceGivenAt = performance.now();
-            }
-            // A read of several lines (a long paste) is played a line at
-            // a time with no read between: where its turns begin is not
-            // known, and those moves cannot be taken back.
-            const before = current.linesRead;
-            current.bytesRead += bytes.length;
-            while (current.linesRead + 1 < current.lineEnds.length && current.lineEnds[current.linesRead + 1] <= current.bytesRead) {
-              current.linesRead += 1;
-            }
-            current.manyLinesRead = current.linesRead - before > 1;
-            current.asking = false;
-            if (current === game) boardView.questionClosed();
-            return bytes;
-          });
+          if (current.replay.length > 0 && current.discipline.ready.length === 0) {
+            const line = current.replay.shift();
+            current.discipline.receive(line.endsWith('\n') ? line : `${line}\x04`);
+          }
+          current.asking = true;
+          if (!current.replaying) feedIncoming(current);
+          boardView.questionOpened();
+          // How fast the game played the last slice it was handed (it plays
+          // it between that read and this one) sizes the next.
+          if (current.sliceGivenAt !== null) {
+            const took = performance.now() - current.sliceGivenAt;
+            const rate = current.sliceGiven / Math.max(took, 0.5);
+            current.readSlice = Math.round(Math.min(kLargestReadSlice, Math.max(kSmallestReadSlice, rate * kReadTaskMs)));
+            current.sliceGivenAt = null;
+          }
+          return new Promise((resolve) => window.setTimeout(resolve, 0))
+            .then(() => {
+              const manyLines = current.discipline.ready.length > kLinesReadOneByOne;
+              return current.discipline.readLine(Math.min(capacity, current.readSlice), manyLines ? Infinity : 1);
+            })
+            .then((bytes) => {
+              if (bytes.length > 1) {
+                current.sliceGiven = bytes.length;
+                current.sliceGivenAt = performance.now();
+              }
+              // A read of several lines (a long paste) is played a line at
+              // a time with no read between: where its turns begin is not
+              // known, and those moves cannot be taken back.
+              const before = current.linesRead;
+              current.bytesRead += bytes.length;
+              while (current.linesRead + 1 < current.lineEnds.length && current.lineEnds[current.linesRead + 1] <= current.bytesRead) {
+                current.linesRead += 1;
+              }
+              current.manyLinesRead = current.linesRead - before > 1;
+              current.asking = false;
+              if (current === game) boardView.questionClosed();
+              return bytes;
+            });
+        },
+        event: (data) => {
+          if (current !== game) return;
+          chartEvent(current, data);
+          if (data.type === 'take') current.moved = true;
+          if (current.friend && data.type === 'take' && boardView.game.mover === current.friend.seat) {
+            current.movedHere = true;
+          }
+          noteMove(current, data);
+          const said = boardView.event(data);
+          if (said !== null && !current.replaying) announce(said);
+          if (data.type === 'closing' && !current.replaying) closingAsked();
+        },
+        write: (bytes) => {
+          if (!current.over) keepOutput(current, bytes);
+        },
+        close: () => endGame(current),
       },
-      event: (data) => {
-        if (current !== game) return;
-        chartEvent(current, data);
-        if (data.type === 'take') current.moved = true;
-        if (current.friend && data.type === 'take' && boardView.game.mover === current.friend.seat) {
-          current.movedHere = true;
-        }
-        noteMove(current, data);
-        const said = boardView.event(data);
-        if (said !== null && !current.replaying) announce(said);
-        if (data.type === 'closing' && !current.replaying) closingAsked();
-      },
-      write: (bytes) => {
-        if (!current.over) keepOutput(current, bytes);
-      },
-      close: () => endGame(current),
     }).catch(showUnsupported);
   }
 
