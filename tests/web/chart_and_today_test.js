@@ -122,8 +122,21 @@ async function checkChartOfHintGame(browser, problems) {
   const scoresAfter = events.filter((event) => event.type === 'scores');
   for (const move of [1, 3, moves]) {
     await page.click(`#margin-chart rect[data-move="${move}"]`);
-    const shown = await page.evaluate(() => [document.getElementById('turn').textContent, document.getElementById('scores').textContent]);
-    assert.deepStrictEqual(shown, [says.viewingMove(move), says.scores(...scoresAfter[move - 1].scores)], `move ${move} tapped`);
+    const shown = await page.evaluate(() => ({
+      turn: document.getElementById('turn').textContent,
+      scores: document.getElementById('scores').textContent,
+      cells: [...document.querySelectorAll('#cells .number')].map((number) => number.textContent),
+    }));
+    const left = scoresAfter[move - 1];
+    assert.deepStrictEqual(
+      shown,
+      {
+        turn: says.viewingMove(move),
+        scores: says.scores(...left.scores),
+        cells: left.board.map((code) => (code === -1 ? '+' : code === 0 ? '' : String(code))),
+      },
+      `move ${move} tapped: the board it left`,
+    );
     await page.waitForFunction((at) => document.querySelectorAll('#moves li')[at - 1]?.getAttribute('aria-current') === 'step', {}, move);
   }
   await context.close();
