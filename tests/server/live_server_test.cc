@@ -1037,6 +1037,12 @@ TEST(ServerLiveTest, SigtermClosesEveryWebSocketWithServiceRestart) {
 // Out of descriptors: the server pauses and says so, rather than spin, and
 // serves again once connections close.
 TEST(ServerLiveTest, OutOfDescriptorsTheServerSaysSoAndRecovers) {
+#ifdef PELSOR_SANITIZED
+  // The sanitizers' runtime needs a descriptor of its own (a pipe) to check
+  // a virtual call's type, and with none left it reports a fault that is
+  // not there.
+  GTEST_SKIP() << "the sanitizers cannot run with every descriptor taken";
+#endif
   Scratch scratch;
   ServerProcess server(scratch, {}, {"--max-connections-per-address=0"}, 40);
   ASSERT_NE(server.port(), 0) << readFile(scratch.log());
