@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -181,6 +182,23 @@ void seat(Table& table, const ServerProcess& server, const ServerProcess* other 
   }
 }
 
+// What a device hears of the answer at `index`, the line and the question
+// it leaves open: its own frame, or a whole record that holds it (a server
+// that reloads the game, its bus back, sends the record instead).
+std::optional<std::pair<Json, Json>> heardAnswer(WebSocketClient& device, std::size_t index) {
+  for (;;) {
+    const std::optional<Json> frame = device.receive();
+    if (!frame) return std::nullopt;
+    const Json& type = (*frame)["type"];
+    if (type == "answer" && (*frame)["index"] == index) {
+      return std::pair{(*frame)["line"], (*frame)["open"]};
+    }
+    if (type == "record" && (*frame)["lines"].size() == index + 1) {
+      return std::pair{(*frame)["lines"][index], (*frame)["open"]};
+    }
+  }
+}
+
 // Plays lines from whichever seat is to answer, checking that both devices
 // hear each answer.
 void play(Table& table, const std::vector<std::string>& lines) {
@@ -190,12 +208,12 @@ void play(Table& table, const std::vector<std::string>& lines) {
     WebSocketClient& mover = first ? table.first : table.second;
     WebSocketClient& other = first ? table.second : table.first;
     mover.send({{"type", "answer"}, {"index", table.length}, {"line", line}});
-    const auto mine = mover.receiveType("answer");
-    const auto theirs = other.receiveType("answer");
+    const auto mine = heardAnswer(mover, table.length);
+    const auto theirs = heardAnswer(other, table.length);
     ASSERT_TRUE(mine && theirs) << line;
     EXPECT_EQ(*mine, *theirs);
-    EXPECT_EQ((*mine)["index"], table.length);
-    table.open = (*mine)["open"];
+    EXPECT_EQ(mine->first, line);
+    table.open = mine->second;
     ++table.length;
   }
 }
