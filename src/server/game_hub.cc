@@ -412,8 +412,11 @@ std::vector<Outgoing> GameHub::stored(const StoredLine& outcome) {
   std::vector<Outgoing> out;
   switch (outcome.status) {
     case StoreStatus::Ok:
-      // A reload may have brought the line in already, and told every
-      // device, between the commit and now.
+      // The other servers hear of the line even when a reload here has
+      // brought it in already: the event that caused that reload may have
+      // come from a server that looked before the commit.
+      publish({origin_, game.id, BusEventKind::Changed});
+      // A reload may have told every device here between the commit and now.
       if (game.revision != pending.append.revision) break;
       game.lines = std::move(pending.lines);
       ++game.revision;
@@ -421,7 +424,6 @@ std::vector<Outgoing> GameHub::stored(const StoredLine& outcome) {
       // A new answer withdraws an open request: the move it named may be
       // gone.
       game.take_back.reset();
-      publish({origin_, game.id, BusEventKind::Changed});
       toAll(game,
             answerFrame(pending.append.index, pending.append.line, pending.seat, game.replay.open),
             out);

@@ -695,6 +695,39 @@ TEST_F(ServerTwoHubsTest, AfterLostEventsAReconnectedServerCatchesUp) {
   EXPECT_TRUE(b_.reconnected().empty()) << "nothing more to catch up";
 }
 
+// A's line is committed after B, coming back, looked at the record and
+// announced that it did; A, hearing that, catches up before the line's
+// outcome comes. B must still hear of the line.
+TEST(ServerQueuedTwoHubsTest, ALineAReloadBroughtInIsStillAnnounced) {
+  MemoryStore store;
+  MemoryBus bus;
+  HeldLines queued;
+  GameHub a{store, {}, &bus, &queued};
+  GameHub b{store, {}, &bus};
+  std::array<std::vector<Outgoing>, 2> heard;
+  for (GameHub* hub : {&a, &b}) {
+    bus.subscribe([&heard, hub, side = hub == &a ? 0 : 1](const BusEvent& event) {
+      const std::vector<Outgoing> frames = hub->receive(event);
+      heard[side].insert(heard[side].end(), frames.begin(), frames.end());
+    });
+  }
+  const std::string game = frameTo(a.handle(kFirst, CreateMessage{"{}"}), kFirst, "seat")["game"];
+  b.handle(kSecond, JoinMessage{game});
+  bus.deliver();
+
+  a.handle(kFirst, AnswerMessage{0, "1"});
+  EXPECT_TRUE(b.reconnected().empty()) << "nothing stored yet";
+  ASSERT_EQ(queued.waiting.size(), 1u);
+  const StoreStatus status = store.appendLines(queued.waiting).at(0);
+  heard = {};
+  bus.deliver();
+  EXPECT_EQ(frameTo(heard[0], kFirst, "answer")["line"], "1") << "A caught up";
+  EXPECT_TRUE(a.stored({queued.waiting.at(0), status, ""}).empty()) << "and says it once";
+  heard = {};
+  bus.deliver();
+  EXPECT_EQ(frameTo(heard[1], kSecond, "answer")["line"], "1");
+}
+
 // While the bus is down, B takes a move back and the record grows again to
 // the length A knows, with other lines: an answer through A, which still
 // holds the copy from before, is checked against the wrong position, so it
