@@ -359,7 +359,9 @@ TEST(ConsoleGameTest, TheReviewShowsTenMovesAndCountsTheRest) {
   EXPECT_TRUE(
       played.output.ends_with("後攻の5手目は-1(動かずに1点減らす)。\n"
                               "  最善は10で、11点の損です。\n"
-                              "ほかにも損をした手が25手あります。\n\n"
+                              "ほかにも損をした手が25手あります。\n"
+                              "勝負の分かれ目は後攻の18手目です。\n"
+                              "  この手で引き分けが負けに変わりました。\n\n"
                               "文字を入力して Enter を押すと終了します:"));
   // Before each move, the hint a blank line under the board, and the prompt
   // on the next line.

@@ -60,7 +60,7 @@ RunOutcome ConsoleGame::run() {
     if (!playTurn(game)) return stop(RunOutcome::InputEnded);
   }
 
-  if (settings_.hints) writeReview();
+  if (settings_.hints) writeReview(game.result());
   const Text& closing_text = teaches_ ? texts::kQuitPrompt : texts::kClosing;
   write(closing_text);
   if (events_) {
@@ -173,13 +173,15 @@ bool ConsoleGame::playTurn(GameState& game) {
       events_->took(game.mover(), cell, game.board().cell(cell.row, cell.column));
     }
     const Player mover = game.mover();
+    const std::int64_t lead =
+        std::int64_t{game.score(mover)} - std::int64_t{game.score(opponent(mover))};
     game.takeCell(taken);
     ++moves_made_[mover == Player::First ? 0 : 1];
     if (hinted) {
       // What the move made sure of: the number taken, less what the other
       // player can make sure of from here.
       const std::int64_t obtained = std::int64_t{number.value} - solver_->solve(game).margin;
-      review(mover, before, best_ordinal, number.value, taken_ordinal, obtained);
+      review(mover, before, best_ordinal, number.value, taken_ordinal, obtained, lead);
     }
   }
 
@@ -313,9 +315,16 @@ void ConsoleGame::writeHint(const GameState& game, const Solution& solution) {
 }
 
 void ConsoleGame::review(Player player, const Solution& before, int best_ordinal,
-                         std::int32_t number, int ordinal, std::int64_t obtained) {
+                         std::int32_t number, int ordinal, std::int64_t obtained,
+                         std::int64_t lead) {
   const std::int64_t lost = before.margin - obtained;
   if (lost <= 0) return;
+  const auto sign = [](std::int64_t value) { return (value > 0) - (value < 0); };
+  const int was = sign(lead + before.margin);
+  const int now = sign(lead + obtained);
+  if (now < was) {
+    turning_move_ = TurningMove{player, moves_made_[player == Player::First ? 0 : 1], was, now};
+  }
   if (loss_count_ < static_cast<std::int64_t>(kMaxReviewed)) {
     losses_[static_cast<std::size_t>(loss_count_)] = {player,
                                                       moves_made_[player == Player::First ? 0 : 1],
@@ -328,7 +337,7 @@ void ConsoleGame::review(Player player, const Solution& before, int best_ordinal
   ++loss_count_;
 }
 
-void ConsoleGame::writeReview() {
+void ConsoleGame::writeReview(const GameResult& result) {
   if (loss_count_ == 0) {
     write(texts::kReviewNoLoss);
     output_.write(texts::kLineEnd);
@@ -358,7 +367,28 @@ void ConsoleGame::writeReview() {
   if (loss_count_ > shown) {
     writeCounted(texts::kReviewMore, texts::kReviewMoreOne, loss_count_ - shown);
   }
+  writeTurningMove(result);
   output_.write(texts::kLineEnd);
+}
+
+void ConsoleGame::writeTurningMove(const GameResult& result) {
+  if (!turning_move_) return;
+  const TurningMove& turn = *turning_move_;
+  // The other side's mistakes afterwards may have given the result back:
+  // then this move decided nothing.
+  const int for_first = result.outcome == Outcome::FirstWins    ? 1
+                        : result.outcome == Outcome::SecondWins ? -1
+                                                                : 0;
+  const int ended = turn.player == Player::First ? for_first : -for_first;
+  if (ended > turn.now) return;
+  const Text& whose = settings_.computer             ? texts::kReviewTurnedYourMove
+                      : turn.player == Player::First ? texts::kReviewTurnedFirstMove
+                                                     : texts::kReviewTurnedSecondMove;
+  const Text& change = turn.was > 0 && turn.now == 0 ? texts::kReviewWinToDraw
+                       : turn.was > 0                ? texts::kReviewWinToLoss
+                                                     : texts::kReviewDrawToLoss;
+  const std::string items[] = {formatText(text(whose), {turn.move}), std::string(text(change))};
+  writeItems(items);
 }
 
 void ConsoleGame::writeResult(const GameResult& result) {

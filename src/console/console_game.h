@@ -135,8 +135,9 @@ class ConsoleGame {
   // `best_ordinal`); the move named `number` (at `ordinal` among its
   // matches) and made sure of `obtained`. An ordinal is 0 where the number
   // stood once.
+  // `lead` is the player's score less the other's before the move.
   void review(Player player, const Solution& before, int best_ordinal, std::int32_t number,
-              int ordinal, std::int64_t obtained);
+              int ordinal, std::int64_t obtained, std::int64_t lead);
   // A number's place among the cells of the mover's line that hold it,
   // from 1; 0 where it stands there once.
   static int ordinalOf(const GameState& game, std::int32_t number, int index);
@@ -152,7 +153,10 @@ class ConsoleGame {
   // An item's spaces at either end are the gap between it and its
   // neighbours, dropped where the line breaks; the rest must fit a line.
   void writeItems(std::span<const std::string> items);
-  void writeReview();
+  void writeReview(const GameResult& result);
+  // The review's last line, where a move turned the game and the result
+  // bears it out.
+  void writeTurningMove(const GameResult& result);
   void writeResult(const GameResult& result);
   // Where the game teaches, the end: the final board, why the game ended,
   // the scores, then the result.
@@ -198,6 +202,15 @@ class ConsoleGame {
     int best_ordinal = 0;
     std::int64_t points = 0;
   };
+  // A reviewed move after which best play on both sides would no longer
+  // give its player the result it would have before: `was` and `now` are
+  // that result's sign for the player (1 a win, 0 a draw, -1 a loss).
+  struct TurningMove {
+    Player player = Player::First;
+    std::int64_t move = 0;
+    int was = 0;
+    int now = 0;
+  };
   // The review shows this many moves, and then how many more: a game of
   // endless answers keeps constant memory.
   static constexpr std::size_t kMaxReviewed = 10;
@@ -228,6 +241,7 @@ class ConsoleGame {
   bool hint_explained_ = false;
   std::array<Loss, kMaxReviewed> losses_{};
   std::int64_t loss_count_ = 0;
+  std::optional<TurningMove> turning_move_;
 };
 
 }  // namespace pelsor

@@ -182,6 +182,13 @@ inline constexpr Text kLevelBeginner{98};
 inline constexpr Text kLevelClever{99};
 inline constexpr Text kLevelExpert{100};
 inline constexpr Text kHelpSeed{101};
+// The review's move where the game turned.
+inline constexpr Text kReviewTurnedYourMove{102};
+inline constexpr Text kReviewTurnedFirstMove{103};
+inline constexpr Text kReviewTurnedSecondMove{104};
+inline constexpr Text kReviewWinToDraw{105};
+inline constexpr Text kReviewWinToLoss{106};
+inline constexpr Text kReviewDrawToLoss{107};
 
 // Every text above, for checks that must cover them all, and for the
 // catalogues, which each give every one of them.
@@ -288,6 +295,12 @@ inline constexpr const Text* kAll[] = {
     &kLevelClever,
     &kLevelExpert,
     &kHelpSeed,
+    &kReviewTurnedYourMove,
+    &kReviewTurnedFirstMove,
+    &kReviewTurnedSecondMove,
+    &kReviewWinToDraw,
+    &kReviewWinToLoss,
+    &kReviewDrawToLoss,
 };
 
 // Every entry's index is its place.
