@@ -507,7 +507,8 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
       return out;
     case StoreStatus::NotFound:
     case StoreStatus::Failed:
-      log("store failed taking back a move of game " + gameTag(game.id) + ": " + store_.lastError());
+      log("store failed taking back a move of game " + gameTag(game.id) + ": " +
+          store_.lastError());
       return error(connection, ErrorCode::Unavailable, "the take-back could not be stored");
   }
   game.take_back.reset();
