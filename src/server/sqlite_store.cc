@@ -306,9 +306,8 @@ StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view sec
   if (exists != StoreStatus::Ok) return exists;
   {
     const Statement update = prepare(
-        database_,
-        "UPDATE games SET second_secret_hash = ?2, touched_at = " PELSOR_SQLITE_NOW
-        " WHERE id = ?1 AND second_secret_hash IS NULL");
+        database_, "UPDATE games SET second_secret_hash = ?2, touched_at = " PELSOR_SQLITE_NOW
+                   " WHERE id = ?1 AND second_secret_hash IS NULL");
     if (!update || !bindText(update.get(), 1, id) ||
         !bindText(update.get(), 2, second_secret_hash) ||
         sqlite3_step(update.get()) != SQLITE_DONE) {
