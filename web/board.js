@@ -357,7 +357,8 @@ class BoardView {
     const { game, says } = this;
     if (!game.board) return [];
     if (game.result) return [this.resultText()];
-    if (game.question === 'ordinal') return [says.whichOne(game.ordinalNumber, game.mover === 'first')];
+    // The computer's own question of which one is its business, not the player's.
+    if (game.question === 'ordinal' && game.person) return [says.whichOne(game.ordinalNumber, game.mover === 'first')];
     const texts = [this.turnText()];
     if (game.hint && game.person) texts.push(says.hintSaid(game.hint));
     return texts;
@@ -460,7 +461,7 @@ class BoardView {
     if (viewing) this.turnLine.textContent = says.viewingMove(this.viewing + 1);
     else if (game.result) this.turnLine.textContent = this.resultText();
     else if (!game.board) this.turnLine.textContent = this.dealOffered() ? says.dealPrompt : says.dealing;
-    else if (game.question === 'ordinal') this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
+    else if (game.question === 'ordinal' && game.person) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
     this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
     const take = game.lastTake;

@@ -30,8 +30,11 @@ const { buildDir, dataDir, pageUrl } = testArguments;
 // (window.heard).
 function hearTheLiveRegion() {
   window.heard = [];
+  // And every text the turn line shows (window.turnLines).
+  window.turnLines = [];
   new MutationObserver((records) => {
     for (const record of records) {
+      if (record.target.id === 'turn') window.turnLines.push(record.target.textContent);
       if (record.target.id !== 'announce') continue;
       for (const node of record.addedNodes) window.heard.push(node.textContent);
     }
@@ -234,6 +237,18 @@ async function checkTypedGame(browser, problems, golden) {
     assert.ok(heard.includes(pageTexts.ja[kind]), `the typed game: ${kind} said`);
   }
   assert.ok(heard.some((text) => text.startsWith('ヒント')), 'the typed game: the hint said');
+  // The computer's own questions of which one are never the player's to read.
+  const { turnLines, events } = await page.evaluate(() => ({ turnLines: window.turnLines, events: window.heardEvents }));
+  let turn = null;
+  let computerAsked = 0;
+  for (const event of events) {
+    if (event.type === 'turn') turn = event;
+    if (event.type !== 'ordinal' || turn.person) continue;
+    computerAsked += 1;
+    const asked = pageTexts.ja.whichOne(event.number, turn.mover === 'first');
+    assert.ok(!turnLines.includes(asked), `the computer's question "${asked}" is not on the turn line`);
+  }
+  assert.ok(computerAsked > 0, 'the computer answers a question of which one');
   await checkMoveList(page, 'ja', 'the typed game with hints', true);
   const items = await page.$$eval('#moves > li', (list) => list.map((item) => item.textContent));
   assert.ok(items.some((item) => /最善手より\d+点損/.test(item)), 'a move below the best, with its margin');
