@@ -58,7 +58,7 @@ const pageTexts = {
     computerToMove: (first, line) =>
       `コンピューター (${first ? '先行・横' : '後攻・縦'}) の番: ${line}${first ? '行目' : '列目'}から取ります`,
     whichOne: (number, first) =>
-      `どの${number}を取りますか？ マスをタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
+      `${number === 0 ? 'どの空いたマスへ移りますか' : `どの${number}を取りますか`}？ マスをタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
     scores: (first, second) => `先行(横) ${first}点、後攻(縦) ${second}点`,
     took: ({ who, code, row, column }) => {
       const name = { computer: 'コンピューター', you: 'あなた', first: '先行(横)', second: '後攻(縦)' }[who];
@@ -170,7 +170,8 @@ const pageTexts = {
     secondToMove: (column) => `Second (down) to move: takes from column ${column}`,
     computerToMove: (first, line) =>
       `The computer (${first ? 'first, across' : 'second, down'}) to move: takes from ${first ? 'row' : 'column'} ${line}`,
-    whichOne: (number, first) => `Which ${number}? Tap it, or type its place from the ${first ? 'left' : 'top'}`,
+    whichOne: (number, first) =>
+      `${number === 0 ? 'Which empty cell' : `Which ${number}`}? Tap it, or type its place from the ${first ? 'left' : 'top'}`,
     scores: (first, second) => `First (across) ${first} · Second (down) ${second}`,
     took: ({ who, code, row, column }) => {
       const name = { computer: 'The computer', you: 'You', first: 'First (across)', second: 'Second (down)' }[who];
