@@ -99,6 +99,9 @@ function watchTheGame() {
     get: () => create,
     set: (original) => {
       create = (options) => {
+        // The chart's own game, which plays the page's game again, is not
+        // one a person sees.
+        if (options.page.chart) return original(options);
         const events = [];
         window.heardEvents = events;
         window.allEvents.push(events);
