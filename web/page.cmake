@@ -37,7 +37,7 @@ add_custom_command(
           ${PROJECT_SOURCE_DIR}/web/pelsor.html pelsor.html
           xterm.css=${pelsor_web_modules}/@xterm/xterm/css/xterm.css
           page.css=${PROJECT_SOURCE_DIR}/web/page.css
-          xterm.js=${pelsor_web_modules}/@xterm/xterm/lib/xterm.js
+          xterm.js=${pelsor_web_modules}/@xterm/xterm/lib/xterm.mjs
           terminal.js=${PROJECT_SOURCE_DIR}/web/terminal.js
           pelsor.js=$<TARGET_FILE:pelsor>
           pelsor.wasm=$<TARGET_FILE_DIR:pelsor>/pelsor.wasm
