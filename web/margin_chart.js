@@ -48,8 +48,13 @@ class MarginChart {
   // A new game, charted from the side of the one person here (players:
   // { you, other }, as page.js knows them), else the first seat's.
   reset(players) {
-    if (this.shadow) this.shadow.abandoned = true;
+    const abandoned = this.shadow;
     this.shadow = null;
+    if (abandoned) {
+      // Its game ends at its next read, or now if it waits for one.
+      abandoned.abandoned = true;
+      this.feed(abandoned);
+    }
     this.players = players;
     this.seat = players ? players.you : 'first';
     this.answers = [];
@@ -125,8 +130,10 @@ class MarginChart {
         if (shadow.turn && shadow.hint) this.addPoint(shadow.turn, shadow.hint, data);
         break;
       case 'result':
-        // Every move charted: the chart is whole.
+        // Every move charted: the chart is whole, and drawn so now, so that
+        // what is told of it (today's text to share) is what it shows.
         this.finished = true;
+        this.render();
         this.onFinished();
         break;
       case 'closing':

@@ -480,15 +480,16 @@
     if (announcements.length > kMostAnnouncements) announcements.shift();
     if (announceScheduled) return;
     announceScheduled = true;
-    window.setTimeout(() => {
-      announceScheduled = false;
-      for (const said of announcements.splice(0)) {
-        const line = document.createElement('p');
-        line.textContent = said;
-        announcer.appendChild(line);
-      }
-      while (announcer.childElementCount > kMostAnnouncements) announcer.firstElementChild.remove();
-    }, 0);
+    window.setTimeout(sayAnnouncements, 0);
+  }
+  function sayAnnouncements() {
+    announceScheduled = false;
+    for (const said of announcements.splice(0)) {
+      const line = document.createElement('p');
+      line.textContent = said;
+      announcer.appendChild(line);
+    }
+    while (announcer.childElementCount > kMostAnnouncements) announcer.firstElementChild.remove();
   }
   // A game given up says nothing more, and what it had said goes.
   function silence() {
@@ -1369,10 +1370,14 @@
   friendView.agree.addEventListener('click', () => replyTakeBack(true));
   friendView.refuse.addEventListener('click', () => replyTakeBack(false));
 
-  // Said in the panel, and by the live region.
+  // Said in the panel, and by the live region in the same task, after
+  // what was queued before it: a refusal answers a key, and is heard as it
+  // shows, not whenever a busy page gets round to its queue.
   function sayToFriend(text, aloud = true) {
     friendView.message.textContent = text;
-    if (aloud && text !== '') announce(text);
+    if (!aloud || text === '') return;
+    announce(text);
+    sayAnnouncements();
   }
 
   function showPresence(current, frame) {

@@ -23,6 +23,10 @@ const { pageTexts } = require('../../web/page_texts.js');
 const testArguments = chromiumTestArguments();
 const { buildDir, dataDir, pageUrl } = testArguments;
 
+// A whole game played, or played again for the chart, on a machine busy
+// with other work: a bound only to fail rather than hang.
+const kLongestWaitMs = 240000;
+
 const signed = (margin) => `${margin > 0 ? '+' : ''}${margin}`;
 
 // The chart's points from one game's events, as its hints say them, from
@@ -67,11 +71,14 @@ async function checkChartOfHintGame(browser, problems) {
     beforeScripts: watchTheGame,
     media: [{ name: 'prefers-reduced-motion', value: 'reduce' }],
     waitForLoad: true,
+    timeout: kLongestWaitMs,
   });
   await page.select('#players', 'second');
   await page.select('#level', 'perfect');
   if (!(await page.$eval('#hint', (box) => box.checked))) await page.click('#hint');
   await page.waitForFunction(() => window.gameWaits && window.heardEvents.length === 0);
+  // The terminal, which takes the paste, comes a few frames after the game.
+  await page.waitForSelector('.xterm-helper-textarea');
   await paste(page, `${golden.lines.join('\n')}\n`);
   await page.waitForFunction(() => window.heardEvents.some((event) => event.type === 'result'));
   const events = await page.evaluate(() => window.heardEvents);
@@ -176,6 +183,7 @@ async function openOn(browser, problems, iso, context = null) {
     media: [{ name: 'prefers-reduced-motion', value: 'reduce' }],
     waitForLoad: true,
     context,
+    timeout: kLongestWaitMs,
   });
 }
 
@@ -215,8 +223,11 @@ async function dealAtTheConsole(iso) {
   }
 }
 
-// Taps the largest number a tap may take, at each of the person's turns,
-// until the game is over.
+// Taps the largest number of the mover's line, at each of the person's
+// turns, until the game is over. The cell is chosen from the game's turn,
+// not from the board as last drawn (a frame may still be to come); its
+// button is tapped once the board shows one there, and a tap the board
+// takes brings the game's next events.
 async function playToTheEnd(page) {
   const over = await page.waitForFunction(
     () => {
@@ -224,15 +235,19 @@ async function playToTheEnd(page) {
       if (events.some((event) => event.type === 'result')) return true;
       const last = events[events.length - 1];
       const turn = events.filter((event) => event.type === 'turn').pop();
-      if (!window.gameWaits || !turn.person || !['turn', 'refusal'].includes(last.type) || window.tappedAt === events.length) return false;
-      const buttons = [...document.querySelectorAll('#cells .cell button')].filter((button) => Number(button.querySelector('.number').textContent) > 0);
-      if (buttons.length === 0) return false;
-      buttons.sort((a, b) => Number(b.querySelector('.number').textContent) - Number(a.querySelector('.number').textContent));
+      if (!window.gameWaits || !turn || !turn.person || !['turn', 'hint', 'refusal'].includes(last.type)) return false;
+      if (window.tappedAt === events.length) return false;
+      const line = [0, 1, 2, 3].map((at) => (turn.mover === 'first' ? [turn.marker[0], at] : [at, turn.marker[1]]));
+      const [row, column] = line.reduce((best, cell) =>
+        turn.board[cell[0] * 4 + cell[1]] > turn.board[best[0] * 4 + best[1]] ? cell : best,
+      );
+      const button = document.querySelector(`#cells .cell[data-row="${row}"][data-column="${column}"] button`);
+      if (button === null) return false;
       window.tappedAt = events.length;
-      buttons[0].click();
+      button.click();
       return false;
     },
-    { polling: 50, timeout: 60000 },
+    { polling: 50, timeout: kLongestWaitMs },
   );
   assert.ok(await over.jsonValue(), 'the game is over');
 }
