@@ -30,6 +30,21 @@ function withStaticTexts(html) {
     });
 }
 
+// xterm.js's ES module, a third smaller than its UMD build once both are
+// compressed, as a classic script: the page runs the terminal's text when
+// it needs the terminal and uses Terminal at once, which a module, run
+// later, would not allow. Its one export becomes the global the UMD build
+// set; its declarations stay in a function of their own, in strict mode as
+// a module's are.
+function asClassicScript(module) {
+  const exported = /export\s*\{\s*([\w$]+) as Terminal\s*\};?\s*$/;
+  const found = module.match(exported);
+  if (found === null || /^\s*(import|export)\b/m.test(module.replace(exported, ''))) {
+    throw new Error('xterm.js: not an ES module whose one export is Terminal');
+  }
+  return `(() => {\n'use strict';\n${module.replace(exported, '')}\nglobalThis.Terminal = ${found[1]};\n})();\n`;
+}
+
 const [template, output, ...files] = process.argv.slice(2);
 let page = withStaticTexts(fs.readFileSync(template, 'utf8'));
 for (const argument of files) {
@@ -50,6 +65,7 @@ for (const argument of files) {
     // of these files spans (none has a line break inside quotes). The
     // libraries' files stay as they come, their licence notices with them.
     const ours = !name.startsWith('xterm.') && name !== 'pelsor.js';
+    if (name === 'xterm.js') text = asClassicScript(text);
     if (ours && name.endsWith('.js')) text = text.replace(/^[ \t]*\/\/.*\n/gm, '');
     if (ours && name.endsWith('.css')) text = text.replace(/\/\*[^]*?\*\/\n?/g, '');
   }

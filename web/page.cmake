@@ -37,17 +37,20 @@ add_custom_command(
           ${PROJECT_SOURCE_DIR}/web/pelsor.html pelsor.html
           xterm.css=${pelsor_web_modules}/@xterm/xterm/css/xterm.css
           page.css=${PROJECT_SOURCE_DIR}/web/page.css
-          xterm.js=${pelsor_web_modules}/@xterm/xterm/lib/xterm.js
+          xterm.js=${pelsor_web_modules}/@xterm/xterm/lib/xterm.mjs
           terminal.js=${PROJECT_SOURCE_DIR}/web/terminal.js
           pelsor.js=$<TARGET_FILE:pelsor>
           pelsor.wasm=$<TARGET_FILE_DIR:pelsor>/pelsor.wasm
           page_texts.js=${PROJECT_SOURCE_DIR}/web/page_texts.js
           board.js=${PROJECT_SOURCE_DIR}/web/board.js
+          margin_chart.js=${PROJECT_SOURCE_DIR}/web/margin_chart.js
+          todays_deal.js=${PROJECT_SOURCE_DIR}/web/todays_deal.js
           first_paint.js=${PROJECT_SOURCE_DIR}/web/first_paint.js
           page.js=${PROJECT_SOURCE_DIR}/web/page.js
   COMMAND ${CMAKE_COMMAND} -E copy pelsor.html ${pelsor_page_file}
   DEPENDS pelsor ${pelsor_web_modules}/.package-lock.json web/build_page.js web/pelsor.html
-          web/page.css web/terminal.js web/page_texts.js web/board.js web/first_paint.js web/page.js
+          web/page.css web/terminal.js web/page_texts.js web/board.js web/margin_chart.js web/todays_deal.js web/first_paint.js
+          web/page.js
   COMMENT "Writing the page pelsor.html")
 add_custom_target(pelsor_page ALL DEPENDS pelsor.html)
 

@@ -71,6 +71,8 @@
   const kSetupKey = 'pelsor.setup';
   const kGameKey = 'pelsor.game';
   const kKeypadKey = 'pelsor.keypad';
+  // The days today's deal was played, oldest first (YYYY-MM-DD, in UTC).
+  const kDaysKey = 'pelsor.days';
 
   // The page's language and its board, shown before this script ran
   // (first_paint.js).
@@ -80,6 +82,8 @@
   function showLanguage() {
     says = showPageTexts(language);
     boardView.setTexts(says);
+    marginChart.setTexts(says);
+    showTodays();
   }
 
   function showUnsupported() {
@@ -108,6 +112,28 @@
     return bytes;
   }
   const compiledGame = WebAssembly.compile(fromHex(pelsorWasmHex));
+  // A game of the compiled WebAssembly, for the page's game and the chart's.
+  // options: its arguments and its page (Module.page).
+  function createGame(options) {
+    return window.createPelsor({
+      instantiateWasm: (imports, receive) => {
+        compiledGame
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch(showUnsupported);
+        return {};
+      },
+      ...options,
+    });
+  }
+  // The chart of the game: a tap on a move shows its board, in view.
+  const marginChart = new MarginChart(byId('chart'), {
+    startGame: (args, page) => createGame({ arguments: args, page: { ...page, chart: true } }),
+    view: (index) => {
+      boardView.view(index);
+      byId('board-view').scrollIntoView({ block: 'nearest' });
+    },
+    says,
+  });
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   const darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
   const coarsePointer = window.matchMedia('(pointer: coarse)');
@@ -256,13 +282,14 @@
   // cannot change hands halfway).
   const setupNote = byId('setup-note');
   function showSetupNote() {
-    const asPlayed = (args) => args.filter((arg) => !arg.startsWith('--lang=')).sort().join(' ');
+    const asPlayed = (args) => args.filter((arg) => !/^--(lang|seed)=/.test(arg)).sort().join(' ');
     const friendChosen = setup.players.value === 'friend';
     if (friendChosen && (game === null || !game.friend)) {
       setupNote.textContent = says.friendNextGame;
       return;
     }
-    const playing = game !== null && !game.over;
+    // Today's deal is played as the day's, whatever the players chosen.
+    const playing = game !== null && !game.over && !game.today;
     const waiting = playing && (game.friend ? !friendChosen : asPlayed(game.args) !== asPlayed(gameArguments()));
     setupNote.textContent = waiting ? says.appliesNextGame : '';
   }
@@ -453,15 +480,16 @@
     if (announcements.length > kMostAnnouncements) announcements.shift();
     if (announceScheduled) return;
     announceScheduled = true;
-    window.setTimeout(() => {
-      announceScheduled = false;
-      for (const said of announcements.splice(0)) {
-        const line = document.createElement('p');
-        line.textContent = said;
-        announcer.appendChild(line);
-      }
-      while (announcer.childElementCount > kMostAnnouncements) announcer.firstElementChild.remove();
-    }, 0);
+    window.setTimeout(sayAnnouncements, 0);
+  }
+  function sayAnnouncements() {
+    announceScheduled = false;
+    for (const said of announcements.splice(0)) {
+      const line = document.createElement('p');
+      line.textContent = said;
+      announcer.appendChild(line);
+    }
+    while (announcer.childElementCount > kMostAnnouncements) announcer.firstElementChild.remove();
   }
   // A game given up says nothing more, and what it had said goes.
   function silence() {
@@ -674,7 +702,7 @@
   // stall the page.
   const kMostKeptLines = 5000;
   function saveGame(current) {
-    return storage.set(kGameKey, { args: current.args, lines: current.lines });
+    return storage.set(kGameKey, { args: current.args, lines: current.lines, today: current.today });
   }
 
   function keepLines(current) {
@@ -758,10 +786,13 @@
 
   // Another game in place of the one under way, which shows nothing more.
   function restart(args, lines, friendGame = null) {
+    // Today's deal played again is still the day's.
+    const today = game !== null && args.some((arg) => arg.startsWith('--seed=')) ? game.today : null;
     if (game !== null) game.over = true;
     silence();
     if (lines.length === 0 && friendGame === null) storage.remove(kGameKey);
     startGame(args, lines, friendGame);
+    game.today = today;
   }
 
   function startGame(args, replay, friendGame = null) {
@@ -836,13 +867,9 @@
     boardView.playersHere = () => playersHere(current);
     showSetupNote();
     showTakeBack();
-    window.createPelsor({
-      instantiateWasm: (imports, receive) => {
-        compiledGame
-          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-          .catch(showUnsupported);
-        return {};
-      },
+    marginChart.reset(playersHere(current));
+    showTodays();
+    createGame({
       arguments: args,
       page: {
         pause: () =>
@@ -908,6 +935,7 @@
         },
         event: (data) => {
           if (current !== game) return;
+          chartEvent(current, data);
           if (data.type === 'take') current.moved = true;
           if (current.friend && data.type === 'take' && boardView.game.mover === current.friend.seat) {
             current.movedHere = true;
@@ -923,6 +951,25 @@
         close: () => endGame(current),
       },
     }).catch(showUnsupported);
+  }
+
+  // The chart takes the game's answers, and draws the game as it goes where
+  // hints are on, else once it is over. Today's deal keeps its seed, so
+  // that the game played again (a reload, Undo, another language) is the
+  // same deal on any day, and counts its day once it is over.
+  function chartEvent(current, data) {
+    if (data.type === 'answer' && data.question !== 'closing') marginChart.answered(data.value);
+    if (data.type === 'dealt' && current.args.includes('--hint')) marginChart.start();
+    if (data.type === 'dealt' && current.args.includes('--seed=today')) {
+      current.args = current.args.map((arg) => (arg === '--seed=today' ? `--seed=${data.seed}` : arg));
+    }
+    if (data.type === 'result') {
+      marginChart.start();
+      if (current.today) {
+        storage.set(kDaysKey, withDay(storage.get(kDaysKey), current.today));
+        showTodays();
+      }
+    }
   }
 
   // Playing a friend on another device, through pelsor-server (its
@@ -1323,10 +1370,14 @@
   friendView.agree.addEventListener('click', () => replyTakeBack(true));
   friendView.refuse.addEventListener('click', () => replyTakeBack(false));
 
-  // Said in the panel, and by the live region.
+  // Said in the panel, and by the live region in the same task, after
+  // what was queued before it: a refusal answers a key, and is heard as it
+  // shows, not whenever a busy page gets round to its queue.
   function sayToFriend(text, aloud = true) {
     friendView.message.textContent = text;
-    if (aloud && text !== '') announce(text);
+    if (!aloud || text === '') return;
+    announce(text);
+    sayAnnouncements();
   }
 
   function showPresence(current, frame) {
@@ -1464,11 +1515,71 @@
 
   // New game is always there, so that the players can be chosen again at
   // any time; a game under way is given up only when the player says so.
-  newGame.addEventListener('click', () => {
+  const givesUpGame = () => {
     const underWay = game !== null && !game.over && game.moved && boardView.game.result === null;
-    if (underWay && !window.confirm(says.confirmNewGame)) return;
-    playNextGame();
+    return !underWay || window.confirm(says.confirmNewGame);
+  };
+  newGame.addEventListener('click', () => {
+    if (givesUpGame()) playNextGame();
   });
+
+  // Today's deal: the game's own seed of the day (--seed=today), against
+  // the computer at the level chosen (you first, unless you chose to play
+  // second); the days played and the streak; at its end, once the chart
+  // has it whole, a text to share that names no number of the board.
+  const todays = {
+    button: byId('todays-deal'),
+    streak: byId('todays-streak'),
+    share: byId('todays-share'),
+    text: byId('share-text'),
+    shareButton: byId('share-result'),
+    copy: byId('copy-result'),
+  };
+  function showTodays() {
+    const saved = storage.get(kDaysKey);
+    const days = Array.isArray(saved) ? saved : [];
+    todays.streak.textContent = days.length > 0 ? says.todaysStreak(days.length, streakOf(days, utcDate(new Date()))) : '';
+    const shared = game !== null && Boolean(game.today) && marginChart.finished && boardView.game.result !== null;
+    todays.share.hidden = !shared;
+    todays.shareButton.hidden = typeof navigator.share !== 'function';
+    if (!shared) return;
+    const level = (game.args.find((arg) => arg.startsWith('--level=')) || '').slice('--level='.length);
+    todays.text.textContent = says.shareText({
+      date: game.today,
+      level: setup.level.querySelector(`option[value="${level}"]`).textContent,
+      result: boardView.resultText(),
+      givenUp: marginChart.givenUpByPlayer(),
+    });
+  }
+  marginChart.onFinished = showTodays;
+  todays.button.addEventListener('click', () => {
+    if (!givesUpGame()) return;
+    redoLines = [];
+    leaveFriendGame();
+    const seat = computerChosen() ? setup.players.value : 'second';
+    const args = [`--computer=${seat}`, `--level=${setup.level.value}`, '--seed=today'];
+    if (setup.hint.checked) args.push('--hint');
+    restart(args.concat(`--lang=${language}`), []);
+    game.today = utcDate(new Date());
+    focusTyping();
+  });
+  todays.shareButton.addEventListener('click', () => {
+    navigator.share({ text: todays.text.textContent }).catch(() => {});
+  });
+  todays.copy.addEventListener('click', () => {
+    const text = todays.text.textContent;
+    const range = document.createRange();
+    range.selectNodeContents(todays.text);
+    window.getSelection().removeAllRanges();
+    window.getSelection().addRange(range);
+    const copied = () => announce(says.copied);
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(copied, () => {
+        if (document.execCommand('copy')) copied();
+      });
+    } else if (document.execCommand('copy')) copied();
+  });
+  showTodays();
   // Play again answers the closing question, as typing would, and the next
   // game starts as the page is set up, dealt; once the game has closed, at
   // once.
@@ -1536,6 +1647,7 @@
     if (saved && Array.isArray(saved.args) && Array.isArray(saved.lines) && saved.lines.length > 0 &&
         saved.args.every((arg) => typeof arg === 'string') && saved.lines.every((line) => typeof line === 'string')) {
       startGame(saved.args, saved.lines);
+      game.today = typeof saved.today === 'string' ? saved.today : null;
     } else {
       storage.remove(kGameKey);
       startGame(gameArguments(), []);

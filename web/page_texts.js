@@ -117,6 +117,20 @@ const pageTexts = {
     takeBackAgreed: '一手戻しました',
     playedAgain: '戻した手をやり直しました',
     takeBackRefused: '一手戻すのは断られました',
+    // The game as a chart, and today's deal.
+    chartTitle: '形勢の移り変わり',
+    chartCaption: '各手のあと、二人ともそこから最善を尽くしたときに最後につく点差 (あなたから見た点差。この端末で二人で遊ぶときは先行から見た点差)',
+    chartColumns: ['手', '点差', '損した点'],
+    chartStart: '配られたとき',
+    chartLegend: (named) =>
+      `点線より上なら${named ? 'あなた' : '先行'}が優勢です。大きな点は点を損した手で、数は損した点です。点をタップすると、その手のあとの盤が出ます。`,
+    chartMove: (number, who) =>
+      `${number}手目 (${{ you: 'あなた', computer: 'コンピューター', friend: '友だち', first: '先行', second: '後攻' }[who]})`,
+    todaysDeal: '今日の一局',
+    todaysStreak: (days, streak) => `今日の一局: ${days}日遊びました (${streak}日連続)`,
+    shareText: ({ date, level, result, givenUp }) =>
+      `pelsor 今日の一局 ${date}\n強さ: ${level}\n${result}。` +
+      (givenUp === 0 ? 'すべて最善手でした！' : `最善手より計${givenUp}点損しました`),
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `${row}行${column}列: ${code === -1 ? '目印' : code === 0 ? '空き' : code}` +
       (inLine ? (first ? ' (手番の行)' : ' (手番の列)') : '') +
@@ -230,6 +244,19 @@ const pageTexts = {
     takeBackAgreed: 'The move was taken back',
     playedAgain: 'The move was played again',
     takeBackRefused: 'Taking back was refused',
+    chartTitle: 'Who was ahead',
+    chartCaption: 'After each move, the final margin if both then play perfectly (yours, or the first player’s)',
+    chartColumns: ['Move', 'Margin', 'Points given up'],
+    chartStart: 'As dealt',
+    chartLegend: (named) =>
+      `Above the dashed line ${named ? 'you are' : 'the first player is'} ahead. A large dot is a move that gave up points, with how many. Tap a point to see the board that move left.`,
+    chartMove: (number, who) =>
+      `${number} (${{ you: 'you', computer: 'the computer', friend: 'your friend', first: 'first', second: 'second' }[who]})`,
+    todaysDeal: 'Today’s deal',
+    todaysStreak: (days, streak) => `Today’s deal: played on ${days} ${days === 1 ? 'day' : 'days'}, ${streak} in a row`,
+    shareText: ({ date, level, result, givenUp }) =>
+      `pelsor, today’s deal ${date}\nLevel: ${level}\n${result}. ` +
+      (givenUp === 0 ? 'Every move the best!' : `${givenUp} ${givenUp === 1 ? 'point' : 'points'} given up against best play`),
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `Row ${row}, column ${column}: ${code === -1 ? 'the marker' : code === 0 ? 'empty' : code}` +
       (inLine ? (first ? ', in the mover’s row' : ', in the mover’s column') : '') +

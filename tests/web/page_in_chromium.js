@@ -28,7 +28,8 @@ function chromiumTestArguments() {
 // [width, height], touch (a phone's touch screen), media features, a
 // function (or a list of them) run before the page's scripts, whether to accept every dialog,
 // console messages that are no problem, whether to wait for the terminal
-// to load.
+// to load, how long any wait on the page may take (puppeteer's 30 s unless
+// given).
 async function openPage(
   browser,
   problems,
@@ -43,10 +44,12 @@ async function openPage(
     expectedInConsole = () => false,
     waitForLoad = false,
     context = null,
+    timeout = null,
   } = {},
 ) {
   const ownContext = context || (await browser.createBrowserContext());
   const page = await ownContext.newPage();
+  if (timeout !== null) page.setDefaultTimeout(timeout);
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   if (consoleProblems) {
     page.on('console', (message) => {
@@ -99,6 +102,9 @@ function watchTheGame() {
     get: () => create,
     set: (original) => {
       create = (options) => {
+        // The chart's own game, which plays the page's game again, is not
+        // one a person sees.
+        if (options.page.chart) return original(options);
         const events = [];
         window.heardEvents = events;
         window.allEvents.push(events);
