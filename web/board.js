@@ -18,6 +18,13 @@ function escapeMarkup(text) {
   return text.replace(/[&<>"]/g, (character) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[character]);
 }
 
+// A double tap, or a tap repeated on a key, lands its second half on the
+// board of the next turn, where the cell just taken holds the + (the other
+// player's -1) or lies empty (0 for the same player, the computer having
+// replied at once): a tap on the cell of the last tap, this soon after it,
+// is taken for the same tap. Nobody plays a move this fast on purpose.
+const kRepeatedTapMs = 500;
+
 // The board after each listed move, kept flat in one growing array of
 // integers: a paste lists tens of thousands of moves, and objects for each
 // would be a heap for the garbage collector to go through again and again.
@@ -428,7 +435,14 @@ class BoardView {
   tap(row, column) {
     const { game } = this;
     if (!this.tappable(row, column)) return;
+    const now = performance.now();
+    const last = this.lastTap;
+    if (last && last.row === row && last.column === column && now - last.at < kRepeatedTapMs) return;
+    this.lastTap = { row, column, at: now };
     const index = this.lineIndex(row, column);
+    // Answered: the board takes no other tap until the game asks again,
+    // though it still shows the cells of the question answered.
+    game.open = false;
     if (game.question === 'ordinal') {
       this.answer(String(game.matches.indexOf(index) + 1));
       return;

@@ -231,7 +231,8 @@ async function tapWhenShown(page, selector) {
   await page.tap(selector);
 }
 
-// A tap on the marker's own cell answers -1; on an empty cell, 0; New game
+// A tap on the marker's own cell answers -1, but not as the second tap of a
+// double tap on the cell it took; on an empty cell, 0; New game
 // deals at once, and asks only once a move has been made, and no longer at
 // the closing question.
 async function checkMarkerAndEmptyCells(browser, problems) {
@@ -252,9 +253,37 @@ async function checkMarkerAndEmptyCells(browser, problems) {
   await page.tap('#new-game');
   assert.strictEqual(asked, 0, 'New game before any move asks nothing');
   await expectRows(rowsOf(page), screenAfter(game, 1), 'a new game, dealt at once');
-  await tapWhenShown(page, '.cell[data-row="0"][data-column="2"] button'); // the 9
-  await expectRows(rowsOf(page), screenAfter(game, 2), 'the 9 tapped');
-  await tapWhenShown(page, '.cell.marker button');
+  // The 9 double-tapped, as a hurried finger does, and a tap on the + the
+  // board still shows: neither plays anything for the other player, the
+  // first before the game has taken the 9, the second once the 9's cell
+  // holds the other player's +.
+  const secondTapAfter = await page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => window.requestAnimationFrame(resolve));
+    const nine = '.cell[data-row="0"][data-column="2"] button';
+    while (document.querySelector(nine) === null) await frame();
+    const first = performance.now();
+    document.querySelector(nine).click();
+    document.querySelector('.cell.marker button').click();
+    const marker = '.cell.marker[data-row="0"][data-column="2"] button';
+    while (document.querySelector(marker) === null) await frame();
+    document.querySelector(marker).click();
+    return performance.now() - first;
+  });
+  // A machine too busy to draw the next turn within the double tap's time
+  // (the page's 500 ms) checks nothing of it: its second tap was a move.
+  const movesListed = () => page.$$eval('#moves > li', (items) => items.length);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+  if (secondTapAfter < 450) {
+    await expectRows(rowsOf(page), screenAfter(game, 2), `a double tap ${Math.round(secondTapAfter)} ms apart: one move`);
+    assert.strictEqual(await movesListed(), 1, 'a double tap: one move');
+  } else {
+    console.log(`the double tap came ${Math.round(secondTapAfter)} ms apart, too late to check here`);
+  }
+  // A tap on the + well after the last one is the other player's -1.
+  if ((await movesListed()) === 1) {
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    await tapWhenShown(page, '.cell.marker button');
+  }
   await expectRows(rowsOf(page), screenAfter(game, 3), 'the marker tapped: -1');
   await tapWhenShown(page, '.cell[data-row="0"][data-column="1"] button'); // empty since the first take
   await expectRows(rowsOf(page), screenAfter(game, 4), 'an empty cell tapped: 0');

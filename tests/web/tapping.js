@@ -10,6 +10,10 @@
 const assert = require('assert');
 const { expectRows, screenAfter } = require('./screen.js');
 
+// Longer than the page's own wait before a tap on the cell tapped last
+// counts as a tap of its own (kRepeatedTapMs in web/board.js).
+const kRepeatedTapMs = 600;
+
 // Run in the page: the board's cells as the page shows them, once it has
 // drawn what came (it draws once per frame).
 async function cellsOnThePage() {
@@ -53,6 +57,7 @@ async function playByTapping(ops, game, what) {
   await expectRows(ops.rows, screenAfter(game, 1), `${what}: the seed`);
   // The last line answers the closing wait, which no tap answers.
   let at = 1;
+  let lastTap = null;
   while (at < lines.length - 1) {
     const deadline = Date.now() + 5000;
     let cells = await ops.cells();
@@ -71,7 +76,13 @@ async function playByTapping(ops, game, what) {
       cell = matches[Number(lines[at + 1]) - 1];
       assert.ok(cell, `${what}, answer ${at}: its ordinal ${lines[at + 1]} names a cell`);
     }
+    // The page takes a tap on the cell tapped last, this soon after it, for
+    // a double tap: a player answering at once waits as long.
+    if (lastTap && lastTap.row === cell.row && lastTap.column === cell.column) {
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, lastTap.at + kRepeatedTapMs - Date.now())));
+    }
     await ops.tap(cell.row, cell.column);
+    lastTap = { row: cell.row, column: cell.column, at: Date.now() };
     at += matches.length > 1 ? 2 : 1;
     await expectRows(ops.rows, screenAfter(game, at), `${what}, after the tap for answer ${at - 1}`);
     if (ops.afterTap) await ops.afterTap(`${what}, after the tap for answer ${at - 1}`);
