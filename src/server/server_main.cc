@@ -2,10 +2,10 @@
 // it. This file only reads the command line and wires the store, the hub
 // and the network together.
 
-#include <boost/asio/post.hpp>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
