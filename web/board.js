@@ -471,7 +471,9 @@ class BoardView {
     }
     // The result card (the turn line, framed) says who won; Play again
     // shows with it.
-    this.playAgain.hidden = this.game.result === null;
+    // A watcher of friends on other devices plays no game of its own: it
+    // watches on, into their next game.
+    this.playAgain.hidden = this.game.result === null || (!this.answersHere('first') && !this.answersHere('second'));
     this.element.classList.toggle('first-moves', game.mover === 'first');
     if (viewing) this.turnLine.textContent = says.viewingMove(this.viewing + 1);
     else if (game.result) this.turnLine.textContent = this.resultText();
