@@ -4,8 +4,9 @@
 // them to the page as plain objects, Module.page.event) and never from the
 // text the game writes.
 //
-// A cell is a button exactly when a person is to answer and the cell is one
-// the answer may name: a cell of the mover's line (the marker's own
+// A cell is a button exactly when a person here is to answer (between
+// friends on two devices, only on the device whose turn it is) and the cell
+// is one the answer may name: a cell of the mover's line (the marker's own
 // included) at the move's question, a matching cell at the question of
 // which one. A tap answers as typing does: the cell's number, 0 for an
 // empty cell or -1 for the marker's own; where the game then asks which one,
@@ -106,6 +107,10 @@ class BoardView {
     // The seat of the one person playing here and who plays the other
     // ('computer' or 'friend'), or null: the page knows.
     this.playersHere = () => null;
+    // Whether the seat to answer ('first' or 'second') answers on this
+    // device: between friends on two devices, only the one whose turn it
+    // is; the page knows.
+    this.answersHere = () => true;
     // Shown with the seed question until the players are chosen once.
     this.firstVisit = element.querySelector('#first-visit');
     this.asksHowToPlay = false;
@@ -365,7 +370,7 @@ class BoardView {
     if (!game.board) return [];
     if (game.result) return [this.resultText()];
     // The computer's own question of which one is its business, not the player's.
-    if (game.question === 'ordinal' && game.person) return [says.whichOne(game.ordinalNumber, game.mover === 'first')];
+    if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) return [says.whichOne(game.ordinalNumber, game.mover === 'first')];
     const texts = [this.turnText()];
     if (game.hint && game.person) texts.push(says.hintSaid(game.hint));
     return texts;
@@ -376,8 +381,11 @@ class BoardView {
     const first = game.mover === 'first';
     const line = first ? game.marker[0] + 1 : game.marker[1] + 1;
     if (!game.person) return says.computerToMove(first, line);
-    // Against the computer the one person here is addressed as you.
-    if (this.playersHere()?.other === 'computer') return says.youToMove(first, line);
+    // Where one person plays here, that person is addressed as you, and the
+    // friend on another device as your friend.
+    const players = this.playersHere();
+    if (players?.other === 'friend' && players.you !== game.mover) return says.friendToMove(first, line);
+    if (players !== null) return says.youToMove(first, line);
     return first ? says.firstToMove(line) : says.secondToMove(line);
   }
 
@@ -417,15 +425,23 @@ class BoardView {
     return column === game.marker[1] ? row : -1;
   }
 
-  // Deal takes a tap from the first paint until a deal is on its way.
+  // Deal takes a tap from the first paint until a deal is on its way, on
+  // the device that answers the seed (the first seat's).
   dealOffered() {
-    return !this.game.board && !this.game.result && this.seedToAnswer === null && !this.seedGiven;
+    return !this.game.board && !this.game.result && this.seedToAnswer === null && !this.seedGiven && this.answersHere('first');
+  }
+
+  seedText() {
+    const { says } = this;
+    if (this.dealOffered()) return says.dealPrompt;
+    const players = this.playersHere();
+    return players?.other === 'friend' && players.you !== 'first' ? says.friendDeals : says.dealing;
   }
 
   tappable(row, column) {
     const { game } = this;
     if (this.viewing !== null) return false;
-    if (!game.board || game.result || !game.person || !game.open) return false;
+    if (!game.board || game.result || !game.person || !game.open || !this.answersHere(game.mover)) return false;
     const index = this.lineIndex(row, column);
     if (index < 0) return false;
     if (game.question === 'move') return true;
@@ -470,19 +486,21 @@ class BoardView {
     }
     // The result card (the turn line, framed) says who won; Play again
     // shows with it.
-    this.playAgain.hidden = this.game.result === null;
+    // A watcher of friends on other devices plays no game of its own: it
+    // watches on, into their next game.
+    this.playAgain.hidden = this.game.result === null || (!this.answersHere('first') && !this.answersHere('second'));
     this.element.classList.toggle('first-moves', game.mover === 'first');
     if (viewing) this.turnLine.textContent = says.viewingMove(this.viewing + 1);
     else if (game.result) this.turnLine.textContent = this.resultText();
-    else if (!game.board) this.turnLine.textContent = this.dealOffered() ? says.dealPrompt : says.dealing;
-    else if (game.question === 'ordinal' && game.person) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
+    else if (!game.board) this.turnLine.textContent = this.seedText();
+    else if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
     this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
     const take = game.lastTake;
     // Whoever moved: two people at one device see each other's take.
     this.lastMoveLine.textContent = take ? this.takeText(take) : '';
     const seeding = !game.board && !game.result;
-    this.seedForm.hidden = !seeding;
+    this.seedForm.hidden = !seeding || !this.answersHere('first');
     this.firstVisit.hidden = !(seeding && this.asksHowToPlay);
     this.dealButton.textContent = says.deal(this.dealSeed);
     this.dealButton.disabled = !this.dealOffered();

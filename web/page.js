@@ -258,8 +258,10 @@
     boardView.scheduleRender();
     setup.level.disabled = !computerChosen();
     storage.set(kSetupKey, { players: setup.players.value, level: setup.level.value, hint: setup.hint.checked });
-    // A friend game is the server's: nothing here changes it.
+    // A friend game is the server's: nothing here changes it, and a change
+    // made during it (never one the page made itself) is for the next game.
     if (game !== null && game.friend) {
+      if (event) game.friend.setupChanged = true;
       showSetupNote();
       return;
     }
@@ -290,7 +292,7 @@
     }
     // Today's deal is played as the day's, whatever the players chosen.
     const playing = game !== null && !game.over && !game.today;
-    const waiting = playing && (game.friend ? !friendChosen : asPlayed(game.args) !== asPlayed(gameArguments()));
+    const waiting = playing && (game.friend ? game.friend.setupChanged === true : asPlayed(game.args) !== asPlayed(gameArguments()));
     setupNote.textContent = waiting ? says.appliesNextGame : '';
   }
 
@@ -305,6 +307,13 @@
     if (current.args.includes('--computer=first')) return { you: 'second', other: 'computer' };
     if (current.args.includes('--computer=second')) return { you: 'first', other: 'computer' };
     return null;
+  }
+
+  // Whether the seat to answer ('first' or 'second') answers here: between
+  // friends on two devices only on its own device (a watcher's answers
+  // none), else always.
+  function answersHere(current, mover) {
+    return !current.friend || current.friend.seat === mover;
   }
 
   // The game's command line for the choice on the page.
@@ -336,6 +345,8 @@
     if (!button) return;
     setup.players.value = button.dataset.players;
     setup.level.value = firstVisitLevel.value;
+    // A friend is invited at once: the invitation is what comes next.
+    if (button.dataset.players === 'friend' && serverFound) createFriendGame();
     saveSetup();
   });
 
@@ -865,6 +876,7 @@
     // started (the page's first moments).
     boardView.reset({ keepDealAsked: replay.length === 0 && friendGame === null });
     boardView.playersHere = () => playersHere(current);
+    boardView.answersHere = (mover) => answersHere(current, mover);
     showSetupNote();
     showTakeBack();
     marginChart.reset(playersHere(current));
@@ -981,6 +993,9 @@
   // return days later.
   const friendView = {
     panel: byId('friend'),
+    // Whose turn, the friend's presence, the connection and a take-back
+    // asked: beside the board, in the first screen.
+    status: byId('friend-status'),
     seat: byId('friend-seat'),
     inviteRow: byId('invite-row'),
     invite: byId('invite'),
@@ -1018,6 +1033,7 @@
         serverFound = found;
         if (found) {
           setup.players.appendChild(friendOption);
+          byId('first-visit').querySelector('button[data-players="friend"]').hidden = false;
           const saved = storage.get(kSetupKey) || {};
           if (saved.players === 'friend') setup.players.value = 'friend';
           setup.level.disabled = !computerChosen();
@@ -1072,6 +1088,8 @@
     if (left.socket !== null) left.socket.close(1000);
     showAddress(null);
     friendView.panel.hidden = true;
+    friendView.status.hidden = true;
+    showRematch();
   }
 
   function friendArguments() {
@@ -1096,6 +1114,10 @@
       left: false,
       gone: false,
       seenOther: false,
+      // Which seats asked to play the next game, as the server said; and
+      // whether this one did (asked again on coming back).
+      rematch: { first: false, second: false },
+      askedRematch: false,
     };
     redoLines = [];
     // Until the server has answered, a game for two that nothing reaches.
@@ -1190,7 +1212,16 @@
         takeRecord(current);
         if (current.sayAfterRecord) announce(current.sayAfterRecord);
         current.sayAfterRecord = null;
+        // Back after asking for the next game: a server that has let the
+        // game go since has forgotten the request.
+        if (current.askedRematch && friendGameOver({ friend: current })) send(current, { type: 'rematch' });
         showFriend();
+        break;
+      case 'rematch':
+        takeRematch(current, frame);
+        break;
+      case 'next-game':
+        takeNextGame(current, frame);
         break;
       case 'answer':
         takeAnswer(current, frame);
@@ -1265,6 +1296,9 @@
     current.record.push(frame.line);
     current.open = frame.open;
     if (frame.seat !== current.seat) current.seenOther = true;
+    // What the panel said (copied, a take-back answered, the next game) is
+    // of the moment before: the game has moved on.
+    if (friendView.message.textContent !== says.reconnecting) sayToFriend('', false);
     current.request = null;
     const ours = current.pending !== null && current.pending.index === frame.index;
     if (ours) current.pending = null;
@@ -1393,17 +1427,69 @@
     else announce(seenBefore ? says.friendBack : says.friendJoined);
   }
 
-  // The panel: the seat, the invitation, whose turn, the friend's presence,
-  // a take-back asked of this seat.
+  // Playing again with the same friend: once the game is over, Play again
+  // asks the server for the next game; when both seats have asked, the
+  // server starts it on the same link with the seats swapped. Never a game
+  // of this device's own, never a new link.
+  const seatedHere = (current) => current.seat === 'first' || current.seat === 'second';
+
+  function askRematch() {
+    const current = game !== null && game.friend === friend ? friend : null;
+    if (current === null || !seatedHere(current) || !friendGameOver(game)) return false;
+    current.askedRematch = true;
+    if (!send(current, { type: 'rematch' })) sayToFriend(says.refused);
+    return true;
+  }
+
+  function takeRematch(current, frame) {
+    const before = current.rematch;
+    current.rematch = { first: frame.first === true, second: frame.second === true };
+    if (seatedHere(current)) {
+      const other = current.seat === 'first' ? 'second' : 'first';
+      if (current.rematch[other] && !before[other] && !current.rematch[current.seat]) sayToFriend(says.friendWantsRematch);
+      else if (current.rematch[current.seat] && !current.rematch[other]) sayToFriend(says.askedRematch, !before[current.seat]);
+    }
+    showFriend();
+  }
+
+  // The next game on the same link: this device's new seat (its secret
+  // kept, now naming that seat); the new record follows.
+  function takeNextGame(current, frame) {
+    current.seat = frame.seat;
+    const kept = seatsKept()[current.id];
+    if (seatedHere(current) && kept && typeof kept.secret === 'string') keepSeat(current.id, current.seat, kept.secret);
+    current.rematch = { first: false, second: false };
+    current.askedRematch = false;
+    current.request = null;
+    current.pending = null;
+    sayToFriend(seatedHere(current) ? says.nextGame(current.seat === 'first') : '');
+    showFriend();
+    boardView.scheduleRender();
+  }
+
+  function showRematch() {
+    const current = friend;
+    const offered = current !== null && seatedHere(current);
+    playAgain.textContent = offered ? says.playAgainFriend : says.playAgain;
+    playAgain.classList.toggle('friend-asks', offered && current.rematch[current.seat === 'first' ? 'second' : 'first'] && !current.rematch[current.seat]);
+  }
+
+  // The panel: the seat, the invitation; beside the board, whose turn, the
+  // friend's presence, a take-back asked of this seat.
   function showFriend() {
     const current = friend;
     friendView.panel.hidden = current === null;
+    friendView.status.hidden = current === null;
+    showRematch();
+    boardView.scheduleRender();
     if (current === null) return;
     const seatText = { first: says.youAreFirst, second: says.youAreSecond, watcher: says.youWatch };
     friendView.seat.textContent = seatText[current.seat] || '';
     friendView.inviteRow.hidden = current.id === null || current.seat === 'watcher';
     if (current.id !== null) friendView.invite.value = addressFor(current.id);
-    friendView.share.hidden = typeof navigator.share !== 'function';
+    // Share everywhere (copying where the system cannot share); Copy
+    // beside it only where Share is the system's.
+    friendView.copy.hidden = typeof navigator.share !== 'function';
     const open = current.open;
     let turn = '';
     if (open !== null && open.question !== 'over' && (current.seat === 'first' || current.seat === 'second')) {
@@ -1411,6 +1497,7 @@
     }
     friendView.turn.textContent = turn;
     friendView.panel.dataset.turn = open === null ? '' : open.question === 'over' ? 'over' : ourTurn(current) ? 'mine' : 'theirs';
+    friendView.status.dataset.turn = friendView.panel.dataset.turn;
     let presence = '';
     if (current.presence !== null && (current.seat === 'first' || current.seat === 'second')) {
       const other = current.seat === 'first' ? 'second' : 'first';
@@ -1423,7 +1510,7 @@
     showTakeBack();
   }
 
-  friendView.copy.addEventListener('click', () => {
+  function copyInvitation() {
     friendView.invite.select();
     const copied = () => sayToFriend(says.copied);
     if (navigator.clipboard && navigator.clipboard.writeText) {
@@ -1431,9 +1518,13 @@
         if (document.execCommand('copy')) copied();
       });
     } else if (document.execCommand('copy')) copied();
-  });
+  }
+  friendView.copy.addEventListener('click', copyInvitation);
   friendView.share.addEventListener('click', () => {
-    if (typeof navigator.share !== 'function') return;
+    if (typeof navigator.share !== 'function') {
+      copyInvitation();
+      return;
+    }
     navigator.share({ title: says.shareTitle, url: friendView.invite.value }).catch(() => {});
   });
 
@@ -1584,6 +1675,8 @@
   // game starts as the page is set up, dealt; once the game has closed, at
   // once.
   playAgain.addEventListener('click', () => {
+    // Between friends, the next game is both players': asked of the server.
+    if (askRematch()) return;
     if (game !== null && !game.over && boardView.game.question === 'closing') {
       if (!game.asking) return;
       game.playAgain = true;

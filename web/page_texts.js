@@ -57,6 +57,9 @@ const pageTexts = {
     secondToMove: (column) => `後攻(縦)の番: ${column}列目から取ります`,
     computerToMove: (first, line) =>
       `コンピューター (${first ? '先行・横' : '後攻・縦'}) の番: ${line}${first ? '行目' : '列目'}から取ります`,
+    friendToMove: (first, line) =>
+      `友だち (${first ? '先行・横' : '後攻・縦'}) の番: ${line}${first ? '行目' : '列目'}から取ります`,
+    friendDeals: '友だちが盤を配ります',
     whichOne: (number, first) =>
       `${number === 0 ? 'どの空いたマスへ移りますか' : `どの${number}を取りますか`}？ マスをタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
     scores: (first, second) => `先行(横) ${first}点、後攻(縦) ${second}点`,
@@ -131,6 +134,10 @@ const pageTexts = {
     shareText: ({ date, level, result, givenUp }) =>
       `pelsor 今日の一局 ${date}\n強さ: ${level}\n${result}。` +
       (givenUp === 0 ? 'すべて最善手でした！' : `最善手より計${givenUp}点損しました`),
+    playAgainFriend: '友だちともう一度遊ぶ',
+    askedRematch: '友だちがもう一度遊ぶのを待っています',
+    friendWantsRematch: '友だちがもう一度遊びたいそうです',
+    nextGame: (first) => `次のゲームです。あなたは${first ? '先行(横)' : '後攻(縦)'}です`,
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `${row}行${column}列: ${code === -1 ? '目印' : code === 0 ? '空き' : code}` +
       (inLine ? (first ? ' (手番の行)' : ' (手番の列)') : '') +
@@ -184,6 +191,9 @@ const pageTexts = {
     secondToMove: (column) => `Second (down) to move: takes from column ${column}`,
     computerToMove: (first, line) =>
       `The computer (${first ? 'first, across' : 'second, down'}) to move: takes from ${first ? 'row' : 'column'} ${line}`,
+    friendToMove: (first, line) =>
+      `Your friend’s turn (${first ? 'first, across' : 'second, down'}): takes from ${first ? 'row' : 'column'} ${line}`,
+    friendDeals: 'Your friend deals',
     whichOne: (number, first) =>
       `${number === 0 ? 'Which empty cell' : `Which ${number}`}? Tap it, or type its place from the ${first ? 'left' : 'top'}`,
     scores: (first, second) => `First (across) ${first} · Second (down) ${second}`,
@@ -257,6 +267,10 @@ const pageTexts = {
     shareText: ({ date, level, result, givenUp }) =>
       `pelsor, today’s deal ${date}\nLevel: ${level}\n${result}. ` +
       (givenUp === 0 ? 'Every move the best!' : `${givenUp} ${givenUp === 1 ? 'point' : 'points'} given up against best play`),
+    playAgainFriend: 'Play again with your friend',
+    askedRematch: 'Waiting for your friend to play again',
+    friendWantsRematch: 'Your friend wants to play again',
+    nextGame: (first) => `The next game: you play ${first ? 'first (across)' : 'second (down)'}`,
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `Row ${row}, column ${column}: ${code === -1 ? 'the marker' : code === 0 ? 'empty' : code}` +
       (inLine ? (first ? ', in the mover’s row' : ', in the mover’s column') : '') +

@@ -7,8 +7,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::array<std::string_view, 4> kKindNames = {"changed", "presence", "take-back",
-                                                        "take-back-reply"};
+constexpr std::array<std::string_view, 5> kKindNames = {"changed", "presence", "take-back",
+                                                        "take-back-reply", "rematch"};
 
 std::optional<BusEventKind> kindNamed(std::string_view name) {
   for (std::size_t at = 0; at < kKindNames.size(); ++at) {
@@ -37,6 +37,10 @@ std::string encodeBusEvent(const BusEvent& event) {
       break;
     case BusEventKind::TakeBackReply:
       json["accept"] = event.accept;
+      break;
+    case BusEventKind::Rematch:
+      json["by"] = event.by == Player::First ? "first" : "second";
+      json["round"] = event.round;
       break;
   }
   return json.dump();
@@ -89,6 +93,17 @@ std::optional<BusEvent> decodeBusEvent(std::string_view text) {
       const std::optional<bool> accept = flag("accept");
       if (!accept) return std::nullopt;
       event.accept = *accept;
+      break;
+    }
+    case BusEventKind::Rematch: {
+      const std::optional<std::string> by = text_field("by");
+      const auto round = json.find("round");
+      if (!by || (*by != "first" && *by != "second") || round == json.end() ||
+          !round->is_number_unsigned()) {
+        return std::nullopt;
+      }
+      event.by = *by == "first" ? Player::First : Player::Second;
+      event.round = round->get<std::uint64_t>();
       break;
     }
   }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ enum class BusEventKind {
   Presence,       // which seats have a device on the origin's server
   TakeBack,       // a seat asks to take back its last move
   TakeBackReply,  // the other seat answered (agreed: the record is cut)
+  Rematch,        // a seat asks for the next game, once this one is over
 };
 
 struct BusEvent {
@@ -41,6 +43,9 @@ struct BusEvent {
   std::size_t to = 0;
   // TakeBackReply.
   bool accept = false;
+  // Rematch: who asks (`by`), in which round (an ask for a game already
+  // followed by the next is of no use).
+  std::uint64_t round = 0;
 
   friend bool operator==(const BusEvent&, const BusEvent&) = default;
 };

@@ -58,6 +58,7 @@ std::vector<Outgoing> GameHub::handle(ConnectionId connection, const ClientMessa
     std::vector<Outgoing> operator()(const TakeBackReplyMessage& m) {
       return hub.takeBackReply(connection, m);
     }
+    std::vector<Outgoing> operator()(const RematchMessage&) { return hub.rematch(connection); }
     std::vector<Outgoing> operator()(const PingMessage&) { return {{connection, pongFrame()}}; }
   };
   return std::visit(Dispatch{*this, connection}, message);
@@ -84,6 +85,7 @@ GameHub::Arrival GameHub::arrive(std::string_view id) {
   game.id = std::string(id);
   game.lines = std::move(loaded.game.lines);
   game.revision = loaded.game.revision;
+  game.round = loaded.game.round;
   game.replay = replayRecord(game.lines);
   const auto [placed, inserted] = games_.emplace(game.id, std::move(game));
   // Whoever holds it elsewhere says which seats they have.
@@ -152,6 +154,7 @@ std::vector<Outgoing> GameHub::reload(LiveGame& game, bool whole) {
 
 std::vector<Outgoing> GameHub::catchUp(LiveGame& game, StoredGame stored, bool whole) {
   game.revision = stored.revision;
+  if (stored.round != game.round) return enterRound(game, std::move(stored));
   std::vector<std::string>& lines = stored.lines;
   std::vector<Outgoing> out;
   if (!whole && lines == game.lines) return out;
@@ -204,6 +207,16 @@ std::vector<Outgoing> GameHub::receive(const BusEvent& event) {
       toAll(game, takeBackReplyFrame(event.accept), out);
       if (event.accept) append(out, reload(game, true));
       return out;
+    case BusEventKind::Rematch:
+      if (event.round != game.round) return out;
+      game.rematch[seatIndex(event.by)] = true;
+      toAll(game, rematchFrame(game.rematch[0], game.rematch[1]), out);
+      // Both asked, each through its own server: both servers start the
+      // next game, and the store lets one of them.
+      if (game.rematch[0] && game.rematch[1] && game.replay.open.question == OpenQuestion::Over) {
+        append(out, startNextGame(game, std::nullopt));
+      }
+      return out;
   }
   return out;
 }
@@ -227,6 +240,15 @@ std::vector<Outgoing> GameHub::reconnected() {
     append(out, reload(game, false));
     publish({origin_, id, BusEventKind::Changed});
     announce(game, true);
+    // A request for the next game may have been lost too: said again for
+    // the seats that have a device here.
+    for (const Player seat : {Player::First, Player::Second}) {
+      if (!game.rematch[seatIndex(seat)] || game.seated[seatIndex(seat)].empty()) continue;
+      BusEvent asked{origin_, id, BusEventKind::Rematch};
+      asked.by = seat;
+      asked.round = game.round;
+      publish(std::move(asked));
+    }
   }
   return out;
 }
@@ -283,6 +305,9 @@ std::vector<Outgoing> GameHub::enter(ConnectionId connection, LiveGame& game, Ro
     toAll(game, after, out);
   } else {
     out.push_back({connection, after});
+  }
+  if (game.rematch[0] || game.rematch[1]) {
+    out.push_back({connection, rematchFrame(game.rematch[0], game.rematch[1])});
   }
   return out;
 }
@@ -345,17 +370,25 @@ std::vector<Outgoing> GameHub::resume(ConnectionId connection, const ResumeMessa
   if (arrival.game == nullptr) return error(connection, arrival.error, "no such game");
   LiveGame& game = *arrival.game;
   std::vector<Outgoing> out = std::move(arrival.caught_up);
-  const std::optional<std::string>& hash = arrival.secret_hashes[seatIndex(message.seat)];
-  if (!hash) {
-    out.push_back({connection, errorFrame(ErrorCode::SeatTaken, "that seat has no player yet")});
+  // The seat named is the one the device last knew; since a rematch
+  // swapped the seats, its secret may open the other.
+  const std::string hashed = sha256Hex(message.secret);
+  const auto opens = [&](Player seat) {
+    const std::optional<std::string>& hash = arrival.secret_hashes[seatIndex(seat)];
+    return hash && equalInConstantTime(hashed, *hash);
+  };
+  const bool named = opens(message.seat);
+  if (!named && !opens(opponent(message.seat))) {
+    if (!arrival.secret_hashes[seatIndex(message.seat)]) {
+      out.push_back({connection, errorFrame(ErrorCode::SeatTaken, "that seat has no player yet")});
+    } else {
+      out.push_back({connection, errorFrame(ErrorCode::BadSecret, "the secret does not match")});
+    }
     return out;
   }
-  if (!equalInConstantTime(sha256Hex(message.secret), *hash)) {
-    out.push_back({connection, errorFrame(ErrorCode::BadSecret, "the secret does not match")});
-    return out;
-  }
-  log("game " + gameTag(game.id) + ": " + std::string(seatWord(message.seat)) + " seat resumed");
-  append(out, enter(connection, game, roleOf(message.seat), message.secret));
+  const Player seat = named ? message.seat : opponent(message.seat);
+  log("game " + gameTag(game.id) + ": " + std::string(seatWord(seat)) + " seat resumed");
+  append(out, enter(connection, game, roleOf(seat), message.secret));
   return out;
 }
 
@@ -520,6 +553,85 @@ std::vector<Outgoing> GameHub::takeBackReply(ConnectionId connection,
   toAll(game, recordFrame(game.id, game.lines, game.replay.open), out);
   log("game " + gameTag(game.id) + ": take-back agreed, " + std::string(seatWord(request.by)) +
       "'s move, back to " + std::to_string(request.to) + " lines");
+  return out;
+}
+
+std::vector<Outgoing> GameHub::rematch(ConnectionId connection) {
+  const std::optional<SeatHeld> held = seatOf(connection);
+  if (!held) return error(connection, ErrorCode::NoSeat, "only a seat asks for the next game");
+  LiveGame& game = *held->game;
+  if (game.storing || game.replay.open.question != OpenQuestion::Over) {
+    return error(connection, ErrorCode::NotOver, "the game is not over");
+  }
+  game.rematch[seatIndex(held->seat)] = true;
+  std::vector<Outgoing> out;
+  toAll(game, rematchFrame(game.rematch[0], game.rematch[1]), out);
+  if (game.rematch[0] && game.rematch[1]) {
+    append(out, startNextGame(game, connection));
+    return out;
+  }
+  BusEvent asked{origin_, game.id, BusEventKind::Rematch};
+  asked.by = held->seat;
+  asked.round = game.round;
+  publish(std::move(asked));
+  log("game " + gameTag(game.id) + ": " + std::string(seatWord(held->seat)) +
+      " asks for the next game");
+  return out;
+}
+
+std::vector<Outgoing> GameHub::startNextGame(LiveGame& game, std::optional<ConnectionId> asker) {
+  switch (store_.startNextGame(game.id, game.revision)) {
+    case StoreStatus::Ok:
+      break;
+    case StoreStatus::Conflict:
+      // Another server started it first (or changed the record): the
+      // store says where the game stands.
+      return reload(game, false);
+    case StoreStatus::NotFound:
+    case StoreStatus::Failed: {
+      log("store failed starting the next game of " + gameTag(game.id) + ": " + store_.lastError());
+      if (!asker) return {};
+      return error(*asker, ErrorCode::Unavailable, "the next game could not be stored");
+    }
+  }
+  // Before the seats move here, so that the other servers swap theirs
+  // before they hear where this one's devices now sit.
+  publish({origin_, game.id, BusEventKind::Changed});
+  StoredGame next;
+  next.revision = game.revision + 1;
+  next.round = game.round + 1;
+  log("game " + gameTag(game.id) + ": next game, round " + std::to_string(next.round) +
+      ", seats swapped");
+  return enterRound(game, std::move(next));
+}
+
+std::vector<Outgoing> GameHub::enterRound(LiveGame& game, StoredGame stored) {
+  const bool swapped = (stored.round - game.round) % 2 == 1;
+  game.round = stored.round;
+  game.revision = stored.revision;
+  game.lines = std::move(stored.lines);
+  game.replay = replayRecord(game.lines);
+  game.take_back.reset();
+  game.rematch = {};
+  if (swapped) {
+    std::swap(game.seated[0], game.seated[1]);
+    for (auto& [origin, there] : game.elsewhere) std::swap(there.seated[0], there.seated[1]);
+    for (const ConnectionId device : game.seated[0]) connections_[device].role = Role::First;
+    for (const ConnectionId device : game.seated[1]) connections_[device].role = Role::Second;
+    if (game.seated[0].empty() != game.seated[1].empty()) announce(game, false);
+  }
+  std::vector<Outgoing> out;
+  for (std::size_t seat = 0; seat < 2; ++seat) {
+    for (const ConnectionId device : game.seated[seat]) {
+      out.push_back(
+          {device, nextGameFrame(game.id, seat == 0 ? Role::First : Role::Second, game.round)});
+    }
+  }
+  for (const ConnectionId device : game.watchers) {
+    out.push_back({device, nextGameFrame(game.id, Role::Watcher, game.round)});
+  }
+  toAll(game, recordFrame(game.id, game.lines, game.replay.open), out);
+  toAll(game, presenceOf(game), out);
   return out;
 }
 

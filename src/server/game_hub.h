@@ -9,8 +9,15 @@
 // on a GameBus; an event from another server's hub is handed to receive(),
 // which reloads the game from the store and returns the frames that bring
 // this server's devices up to date, as if the change had been made here.
-// Presence is the union of every server's seats; take-back requests travel
-// as events.
+// Presence is the union of every server's seats; take-back requests and
+// rematch requests travel as events.
+//
+// Once a game is over, each seat may ask for the next (`rematch`); when
+// both have, the store starts it on the same id with the seats swapped
+// (GameStore::startNextGame), and every device, on any server, is told its
+// new seat and handed the new record. A player's secret follows the
+// player: a `resume` naming the seat it held before the swap is seated
+// where its secret now belongs.
 //
 // Given a LineQueue, the hub stores answers off its thread: handle() sends
 // nothing for an answer queued, and stored(), given its outcome, returns
@@ -117,10 +124,13 @@ class GameHub {
     std::string id;
     std::vector<std::string> lines;
     std::uint64_t revision = 0;  // the stored record's, when this copy was made
+    std::uint64_t round = 0;     // the stored record's games before this one
     Replay replay;
     std::array<std::vector<ConnectionId>, 2> seated;
     std::vector<ConnectionId> watchers;
     std::optional<TakeBackRequest> take_back;
+    // The seats that asked for the next game, once this one is over.
+    std::array<bool, 2> rematch{};
     std::optional<PendingLine> storing;
     // The seats with a device on each other server, by its hub's origin.
     std::map<std::string, SeatsElsewhere, std::less<>> elsewhere;
@@ -137,6 +147,7 @@ class GameHub {
   std::vector<Outgoing> answer(ConnectionId connection, const AnswerMessage& message);
   std::vector<Outgoing> takeBack(ConnectionId connection, const TakeBackMessage& message);
   std::vector<Outgoing> takeBackReply(ConnectionId connection, const TakeBackReplyMessage& message);
+  std::vector<Outgoing> rematch(ConnectionId connection);
 
   // A device arriving at a game: the game as stored now (a game held
   // already may be behind the store where an event was lost, a server
@@ -176,6 +187,12 @@ class GameHub {
   std::vector<Outgoing> reload(LiveGame& game, bool whole);
   // The same, from a copy already loaded.
   std::vector<Outgoing> catchUp(LiveGame& game, StoredGame stored, bool whole);
+  // Both seats asked: the next game stored and started here, or the
+  // reason it is not; `asker` hears of a failure.
+  std::vector<Outgoing> startNextGame(LiveGame& game, std::optional<ConnectionId> asker);
+  // The copy moved to the stored game's round: its lines, the seats
+  // swapped for an odd number of games, each device told its seat.
+  std::vector<Outgoing> enterRound(LiveGame& game, StoredGame stored);
   // Drops a game nobody is looking at and nothing is being stored for.
   void dropIfUnwatched(Games::iterator game);
   void publish(BusEvent event) const;

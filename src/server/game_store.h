@@ -34,6 +34,9 @@ struct StoredGame {
   // they came to be, where lengths alone can agree after a take-back and
   // new moves.
   std::uint64_t revision = 0;
+  // How many games the two seats have finished on this id before the one
+  // in `lines` (each rematch starts the next with the seats swapped).
+  std::uint64_t round = 0;
 
   friend bool operator==(const StoredGame&, const StoredGame&) = default;
 };
@@ -104,10 +107,17 @@ class GameStore {
   // still at `revision` (else Conflict); the record is then at revision + 1.
   virtual StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) = 0;
 
+  // The next game on the same id (a rematch), only if the record is still
+  // at `revision` and both seats are taken (else Conflict): every line
+  // dropped, the seats' secret hashes swapped (each player keeps a secret,
+  // which now opens the other seat: who was second is now first), the
+  // round counted; the record is then at revision + 1.
+  virtual StoreStatus startNextGame(std::string_view id, std::uint64_t revision) = 0;
+
   virtual LoadedGame loadGame(std::string_view id) = 0;
 
   // Removes, with their lines, up to `at_most` games whose record has not
-  // changed (no game made, seat taken, line stored or take-back) for
+  // changed (no game made, seat taken, line stored, take-back or rematch) for
   // `idle` or longer: games left for good, which would otherwise keep the
   // storage growing. How many went, or nothing when the storage failed.
   virtual std::optional<std::size_t> removeIdleGames(std::chrono::seconds idle,

@@ -1,5 +1,7 @@
 #include "server/memory_store.h"
 
+#include <utility>
+
 namespace pelsor::server {
 
 StoredGame* MemoryStore::find(std::string_view id) {
@@ -52,6 +54,19 @@ StoreStatus MemoryStore::truncate(std::string_view id, std::uint64_t revision, s
   if (game->revision != revision) return StoreStatus::Conflict;
   if (game->lines.size() > length) game->lines.resize(length);
   ++game->revision;
+  touch(id);
+  return StoreStatus::Ok;
+}
+
+StoreStatus MemoryStore::startNextGame(std::string_view id, std::uint64_t revision) {
+  if (failing_) return StoreStatus::Failed;
+  StoredGame* game = find(id);
+  if (game == nullptr) return StoreStatus::NotFound;
+  if (game->revision != revision || !game->second_secret_hash) return StoreStatus::Conflict;
+  std::swap(game->first_secret_hash, *game->second_secret_hash);
+  game->lines.clear();
+  ++game->revision;
+  ++game->round;
   touch(id);
   return StoreStatus::Ok;
 }

@@ -18,6 +18,7 @@ class MemoryStore : public GameStore {
   StoreStatus appendLine(std::string_view id, std::uint64_t revision, std::size_t index,
                          std::string_view line) override;
   StoreStatus truncate(std::string_view id, std::uint64_t revision, std::size_t length) override;
+  StoreStatus startNextGame(std::string_view id, std::uint64_t revision) override;
   LoadedGame loadGame(std::string_view id) override;
   std::optional<std::size_t> removeIdleGames(std::chrono::seconds idle,
                                              std::size_t at_most) override;

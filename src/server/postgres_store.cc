@@ -17,9 +17,10 @@ CREATE TABLE IF NOT EXISTS games (
   second_secret_hash TEXT,
   revision BIGINT NOT NULL DEFAULT 0
 );
--- A database made before records had revisions, or times (a game from
--- before the times counts from when they were added).
+-- A database made before records had revisions, times or rounds (a game
+-- from before the times counts from when they were added).
 ALTER TABLE games ADD COLUMN IF NOT EXISTS revision BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE games ADD COLUMN IF NOT EXISTS round BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE games ADD COLUMN IF NOT EXISTS touched_at BIGINT NOT NULL
   DEFAULT extract(epoch from now())::bigint;
 CREATE INDEX IF NOT EXISTS games_by_touched_at ON games (touched_at);
@@ -204,6 +205,25 @@ StoreStatus PostgresStore::truncate(std::string_view id, std::uint64_t revision,
   return commitOrRollBack(removed && succeeded(removed.get()) && nextRevision(id));
 }
 
+StoreStatus PostgresStore::startNextGame(std::string_view id, std::uint64_t revision) {
+  const StoreStatus locked = lockGame(id, revision);
+  if (locked != StoreStatus::Ok) return locked;
+  // Every right-hand side reads the row as it was: the hashes change places.
+  const Result swapped =
+      run("UPDATE games SET first_secret_hash = second_secret_hash, "
+          "second_secret_hash = first_secret_hash, round = round + 1 "
+          "WHERE id = $1 AND second_secret_hash IS NOT NULL",
+          {id});
+  if (!swapped) return StoreStatus::Failed;
+  if (!succeeded(swapped.get())) return commitOrRollBack(false);
+  if (std::string_view(PQcmdTuples(swapped.get())) != "1") {
+    run("ROLLBACK", {});
+    return StoreStatus::Conflict;
+  }
+  const Result removed = run("DELETE FROM lines WHERE game = $1", {id});
+  return commitOrRollBack(removed && succeeded(removed.get()) && nextRevision(id));
+}
+
 bool PostgresStore::nextRevision(std::string_view id) {
   const Result counted = run(
       "UPDATE games SET revision = revision + 1, touched_at = extract(epoch from now())::bigint "
@@ -215,10 +235,10 @@ bool PostgresStore::nextRevision(std::string_view id) {
 LoadedGame PostgresStore::loadGame(std::string_view id) {
   // One statement reads the game and its lines from one snapshot, so that
   // they agree.
-  const Result rows =
-      run("SELECT g.options, g.first_secret_hash, g.second_secret_hash, g.revision, l.line "
-          "FROM games g LEFT JOIN lines l ON l.game = g.id WHERE g.id = $1 ORDER BY l.line_index",
-          {id});
+  const Result rows = run(
+      "SELECT g.options, g.first_secret_hash, g.second_secret_hash, g.revision, g.round, l.line "
+      "FROM games g LEFT JOIN lines l ON l.game = g.id WHERE g.id = $1 ORDER BY l.line_index",
+      {id});
   if (!rows || !succeeded(rows.get())) return {StoreStatus::Failed, {}};
   const int count = PQntuples(rows.get());
   if (count == 0) return {StoreStatus::NotFound, {}};
@@ -227,8 +247,10 @@ LoadedGame PostgresStore::loadGame(std::string_view id) {
   if (PQgetisnull(rows.get(), 0, 2) == 0) stored.second_secret_hash = fieldText(rows.get(), 0, 2);
   const std::string revision = fieldText(rows.get(), 0, 3);
   std::from_chars(revision.data(), revision.data() + revision.size(), stored.revision);
+  const std::string round = fieldText(rows.get(), 0, 4);
+  std::from_chars(round.data(), round.data() + round.size(), stored.round);
   for (int row = 0; row < count; ++row) {
-    if (PQgetisnull(rows.get(), row, 4) == 0) stored.lines.push_back(fieldText(rows.get(), row, 4));
+    if (PQgetisnull(rows.get(), row, 5) == 0) stored.lines.push_back(fieldText(rows.get(), row, 5));
   }
   return {StoreStatus::Ok, std::move(stored)};
 }

@@ -92,6 +92,7 @@ std::optional<ClientMessage> toMessage(const Json& frame) {
     if (accept == nullptr || !accept->is_boolean()) return std::nullopt;
     return TakeBackReplyMessage{accept->get<bool>()};
   }
+  if (*type == "rematch") return RematchMessage{};
   if (*type == "ping") return PingMessage{};
   return std::nullopt;
 }
@@ -128,6 +129,8 @@ std::string_view errorCodeName(ErrorCode code) {
       return "unavailable";
     case ErrorCode::TooMany:
       return "too-many";
+    case ErrorCode::NotOver:
+      return "not-over";
   }
   return "bad-frame";
 }
@@ -223,6 +226,14 @@ std::string takeBackFrame(Player by, std::size_t to) {
 
 std::string takeBackReplyFrame(bool accept) {
   return dump({{"type", "take-back-reply"}, {"accept", accept}});
+}
+
+std::string rematchFrame(bool first, bool second) {
+  return dump({{"type", "rematch"}, {"first", first}, {"second", second}});
+}
+
+std::string nextGameFrame(std::string_view game, Role role, std::uint64_t round) {
+  return dump({{"type", "next-game"}, {"game", game}, {"seat", roleName(role)}, {"round", round}});
 }
 
 std::string pongFrame() { return dump({{"type", "pong"}}); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,7 @@ enum class ErrorCode {
   NoRequest,
   Unavailable,
   TooMany,  // too many games made or secrets missed from one address
+  NotOver,  // a rematch asked before the game has ended
 };
 
 std::string_view errorCodeName(ErrorCode code);
@@ -68,10 +70,12 @@ struct TakeBackMessage {
 struct TakeBackReplyMessage {
   bool accept = false;
 };
+struct RematchMessage {};
 struct PingMessage {};
 
-using ClientMessage = std::variant<CreateMessage, JoinMessage, ResumeMessage, AnswerMessage,
-                                   TakeBackMessage, TakeBackReplyMessage, PingMessage>;
+using ClientMessage =
+    std::variant<CreateMessage, JoinMessage, ResumeMessage, AnswerMessage, TakeBackMessage,
+                 TakeBackReplyMessage, RematchMessage, PingMessage>;
 
 // A message, or nothing and why (always BadFrame: the parser checks the
 // frame's form, the hub what it asks).
@@ -95,6 +99,11 @@ std::string answerFrame(std::size_t index, std::string_view line, Player seat,
 std::string presenceFrame(bool first, bool second);
 std::string takeBackFrame(Player by, std::size_t to);
 std::string takeBackReplyFrame(bool accept);
+// Which seats have asked to play the finished game's next one.
+std::string rematchFrame(bool first, bool second);
+// The next game has started on the same id: the recipient's seat in it
+// (the seats swapped), and how many games came before it.
+std::string nextGameFrame(std::string_view game, Role role, std::uint64_t round);
 std::string pongFrame();
 std::string errorFrame(ErrorCode code, std::string_view message);
 

@@ -31,7 +31,8 @@ CREATE TABLE IF NOT EXISTS games (
   first_secret_hash TEXT NOT NULL,
   second_secret_hash TEXT,
   revision INTEGER NOT NULL DEFAULT 0,
-  touched_at INTEGER NOT NULL DEFAULT 0
+  touched_at INTEGER NOT NULL DEFAULT 0,
+  round INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS lines (
   game TEXT NOT NULL REFERENCES games(id),
@@ -96,10 +97,10 @@ StoreStatus gameExists(sqlite3* database, std::string_view id) {
   }
 }
 
-// Gives a database made before records had revisions, or times, their
-// columns; a game from before the times counts from now.
+// Gives a database made before records had revisions, times or rounds
+// their columns; a game from before the times counts from now.
 bool addColumns(sqlite3* database) {
-  for (const char* column : {"revision", "touched_at"}) {
+  for (const char* column : {"revision", "touched_at", "round"}) {
     const Statement query =
         prepare(database, "SELECT 1 FROM pragma_table_info('games') WHERE name = ?1");
     if (!query || !bindText(query.get(), 1, column)) return false;
@@ -387,13 +388,42 @@ StoreStatus SqliteStore::truncate(std::string_view id, std::uint64_t revision, s
   return commit(transaction);
 }
 
+StoreStatus SqliteStore::startNextGame(std::string_view id, std::uint64_t revision) {
+  if (!fileUsable()) return StoreStatus::Failed;
+  Transaction transaction(database_);
+  if (!transaction.begun()) return fail();
+  const StoreStatus at = gameAt(database_, id, revision);
+  if (at == StoreStatus::Failed) return fail();
+  if (at != StoreStatus::Ok) return at;
+  {
+    // SQLite reads every right-hand side from the row as it was: the two
+    // hashes change places in one statement.
+    const Statement swap = prepare(database_,
+                                   "UPDATE games SET first_secret_hash = second_secret_hash, "
+                                   "second_secret_hash = first_secret_hash, round = round + 1 "
+                                   "WHERE id = ?1 AND second_secret_hash IS NOT NULL");
+    if (!swap || !bindText(swap.get(), 1, id) || sqlite3_step(swap.get()) != SQLITE_DONE) {
+      return fail();
+    }
+  }
+  if (sqlite3_changes(database_) != 1) return StoreStatus::Conflict;
+  {
+    const Statement remove = prepare(database_, "DELETE FROM lines WHERE game = ?1");
+    if (!remove || !bindText(remove.get(), 1, id) || sqlite3_step(remove.get()) != SQLITE_DONE ||
+        !nextRevision(database_, id)) {
+      return fail();
+    }
+  }
+  return commit(transaction);
+}
+
 LoadedGame SqliteStore::loadGame(std::string_view id) {
   // One read transaction, so that the game and its lines agree.
   if (!execute("BEGIN")) return {StoreStatus::Failed, {}};
   LoadedGame loaded = [&]() -> LoadedGame {
     const Statement game =
         prepare(database_,
-                "SELECT options, first_secret_hash, second_secret_hash, revision FROM games "
+                "SELECT options, first_secret_hash, second_secret_hash, revision, round FROM games "
                 "WHERE id = ?1");
     if (!game || !bindText(game.get(), 1, id)) return {fail(), {}};
     const int stepped = sqlite3_step(game.get());
@@ -405,6 +435,7 @@ LoadedGame SqliteStore::loadGame(std::string_view id) {
       stored.second_secret_hash = columnText(game.get(), 2);
     }
     stored.revision = static_cast<std::uint64_t>(sqlite3_column_int64(game.get(), 3));
+    stored.round = static_cast<std::uint64_t>(sqlite3_column_int64(game.get(), 4));
     const Statement lines =
         prepare(database_, "SELECT line FROM lines WHERE game = ?1 ORDER BY line_index");
     if (!lines || !bindText(lines.get(), 1, id)) return {fail(), {}};

@@ -77,6 +77,11 @@ StoreStatus StoreThread::truncate(std::string_view id, std::uint64_t revision, s
   return store_.truncate(id, revision, length);
 }
 
+StoreStatus StoreThread::startNextGame(std::string_view id, std::uint64_t revision) {
+  const std::lock_guard<std::mutex> guard(store_lock_);
+  return store_.startNextGame(id, revision);
+}
+
 LoadedGame StoreThread::loadGame(std::string_view id) {
   const std::lock_guard<std::mutex> guard(store_lock_);
   return store_.loadGame(id);

@@ -33,6 +33,12 @@ TEST(ServerBusTest, EveryEventSurvivesItsText) {
     reply.accept = accept;
     events.push_back(reply);
   }
+  for (const Player by : {Player::First, Player::Second}) {
+    BusEvent rematch = eventOf(BusEventKind::Rematch);
+    rematch.by = by;
+    rematch.round = 12;
+    events.push_back(rematch);
+  }
   for (const BusEvent& event : events) {
     const std::string text = encodeBusEvent(event);
     EXPECT_LT(text.size(), 8000u) << "PostgreSQL's limit for a notification";
@@ -51,6 +57,8 @@ TEST(ServerBusTest, TextsThatAreNoEventAreDropped) {
       R"({"origin":"o","game":"g","kind":"take-back","by":"third","to":1})",
       R"({"origin":"o","game":"g","kind":"take-back","by":"first","to":-1})",
       R"({"origin":"o","game":"g","kind":"take-back-reply","accept":"yes"})",
+      R"({"origin":"o","game":"g","kind":"rematch","by":"first"})",
+      R"({"origin":"o","game":"g","kind":"rematch","by":"both","round":0})",
   };
   for (const char* text : texts) EXPECT_FALSE(decodeBusEvent(text)) << text;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "server/memory_bus.h"
@@ -151,10 +152,12 @@ TEST_F(ServerHubTest, ResumeTakesOnlyTheRightSecret) {
   };
   const Case cases[] = {
       {Player::First, "ffffffffffffffffffffffffffffffff", game_, "bad-secret"},
-      {Player::First, second_secret_, game_, "bad-secret"},
       {Player::First, "", game_, "bad-secret"},
-      {Player::Second, first_secret_, game_, "bad-secret"},
+      {Player::Second, "", game_, "bad-secret"},
       {Player::First, first_secret_, "ffffffffffffffffffffffffffffffff", "unknown-game"},
+      // A secret opens its own seat, whichever the device names (a rematch
+      // may have swapped the seats since the device last knew).
+      {Player::Second, first_secret_, game_, nullptr},
       {Player::First, first_secret_, game_, nullptr},
   };
   for (const Case& test : cases) {
@@ -164,11 +167,18 @@ TEST_F(ServerHubTest, ResumeTakesOnlyTheRightSecret) {
       EXPECT_EQ(errorCodeTo(out, kStranger), test.error) << test.secret;
       continue;
     }
-    EXPECT_EQ(frameTo(out, kStranger, "seat")["secret"], first_secret_);
+    const Json seat = frameTo(out, kStranger, "seat");
+    EXPECT_EQ(seat["seat"], "first");
+    EXPECT_EQ(seat["secret"], first_secret_);
     EXPECT_EQ(frameTo(out, kStranger, "record")["lines"], Json::array({"1"}));
-    EXPECT_EQ(frameTo(out, kSecond, "presence")["first"], true);
+    // The first seat is back: said once to the other seat, however often
+    // the same device resumes.
+    const Json presence = frameTo(out, kSecond, "presence");
+    EXPECT_TRUE(presence.is_null() || presence["first"] == true);
+    hub_.disconnect(kStranger);
   }
   // The resumed device answers for the first seat.
+  hub_.handle(kStranger, ResumeMessage{game_, Player::First, first_secret_});
   EXPECT_FALSE(frameTo(answer(kStranger, 1, "x"), kSecond, "answer").is_null());
 
   // A seat nobody has joined yet cannot be resumed.
@@ -283,6 +293,75 @@ TEST_F(ServerHubTest, NothingToTakeBackBeforeTheFirstMove) {
   answer(kFirst, 0, goldenLines("seed1")[0]);
   EXPECT_EQ(errorCodeTo(hub_.handle(kFirst, TakeBackMessage{1}), kFirst), "nothing-to-take-back");
   EXPECT_EQ(errorCodeTo(hub_.handle(kSecond, TakeBackMessage{1}), kSecond), "nothing-to-take-back");
+}
+
+// Play again with the same friend: asked by one seat, it waits; asked by
+// both once the game is over, the next game starts on the same id with the
+// seats swapped, each device told its new seat, each player's secret now
+// opening the other seat.
+TEST_F(ServerHubTest, ARematchBothSeatsAskForStartsTheNextGameWithTheSeatsSwapped) {
+  startGame();
+  const std::vector<std::string> lines = goldenLines("seed1");
+  answer(kFirst, 0, lines[0]);
+  struct Refusal {
+    ConnectionId from;
+    const char* error;
+  };
+  for (const Refusal& test : {Refusal{kFirst, "not-over"}, Refusal{kSecond, "not-over"},
+                              Refusal{kWatcher, "no-seat"}, Refusal{kStranger, "no-seat"}}) {
+    EXPECT_EQ(errorCodeTo(hub_.handle(test.from, RematchMessage{}), test.from), test.error);
+  }
+  const std::size_t length = play(std::vector<std::string>(lines.begin() + 1, lines.end()));
+  ASSERT_EQ(replayRecord(store_.loadGame(game_).game.lines).open.question, OpenQuestion::Over);
+
+  // One seat alone waits, however often it asks; every device hears it.
+  for (int ask = 0; ask < 2; ++ask) {
+    const std::vector<Outgoing> asked = hub_.handle(kFirst, RematchMessage{});
+    for (const ConnectionId device : {kFirst, kSecond, kWatcher}) {
+      EXPECT_EQ(framesTo(asked, device),
+                std::vector<Json>{Json({{"type", "rematch"}, {"first", true}, {"second", false}})});
+    }
+    EXPECT_EQ(store_.loadGame(game_).game.lines.size(), length);
+  }
+  // A device arriving meanwhile hears who asked.
+  EXPECT_EQ(frameTo(hub_.handle(kStranger, JoinMessage{game_}), kStranger, "rematch")["first"],
+            true);
+
+  const std::vector<Outgoing> agreed = hub_.handle(kSecond, RematchMessage{});
+  const std::pair<ConnectionId, const char*> seats[] = {
+      {kFirst, "second"}, {kSecond, "first"}, {kWatcher, "watcher"}, {kStranger, "watcher"}};
+  for (const auto& [device, seat] : seats) {
+    EXPECT_EQ(frameTo(agreed, device, "next-game"),
+              (Json{{"type", "next-game"}, {"game", game_}, {"seat", seat}, {"round", 1}}));
+    EXPECT_EQ(frameTo(agreed, device, "record"),
+              (Json{{"type", "record"},
+                    {"game", game_},
+                    {"lines", Json::array()},
+                    {"open", {{"question", "seed"}, {"seat", "first"}}}}));
+  }
+  const StoredGame stored = store_.loadGame(game_).game;
+  EXPECT_TRUE(stored.lines.empty());
+  EXPECT_EQ(stored.round, 1u);
+  EXPECT_EQ(stored.first_secret_hash, sha256Hex(second_secret_));
+  EXPECT_EQ(stored.second_secret_hash, sha256Hex(first_secret_));
+
+  // Who was second deals and moves first now.
+  EXPECT_EQ(errorCodeTo(answer(kFirst, 0, lines[0]), kFirst), "not-your-turn");
+  EXPECT_EQ(frameTo(answer(kSecond, 0, lines[0]), kFirst, "answer")["seat"], "first");
+  EXPECT_EQ(errorCodeTo(hub_.handle(kSecond, RematchMessage{}), kSecond), "not-over");
+
+  // A device back with the seat it knew before the swap is seated where
+  // its secret now belongs; a wrong secret is still refused.
+  hub_.disconnect(kFirst);
+  EXPECT_EQ(errorCodeTo(hub_.handle(10, ResumeMessage{game_, Player::First, "f00d"}), 10),
+            "bad-secret");
+  const Json resumed =
+      frameTo(hub_.handle(10, ResumeMessage{game_, Player::First, first_secret_}), 10, "seat");
+  EXPECT_EQ(resumed["seat"], "second");
+  EXPECT_EQ(resumed["secret"], first_secret_);
+  ASSERT_FALSE(frameTo(answer(kSecond, 1, lines[1]), 10, "answer").is_null());
+  EXPECT_FALSE(frameTo(answer(10, 2, lines[2]), kSecond, "answer").is_null())
+      << "the resumed device answers for the second seat";
 }
 
 TEST_F(ServerHubTest, AFailingStoreRefusesAndChangesNothing) {
@@ -636,6 +715,46 @@ TEST_F(ServerTwoHubsTest, TakeBacksAreAskedAndAnsweredAcrossServers) {
     EXPECT_EQ(frameTo(out, to, "record")["lines"], Json(kept));
   }
   EXPECT_EQ(store_.loadGame(game_).game.lines, kept);
+}
+
+// Each seat asks through its own server, one after the other or both
+// before either hears the other: the next game starts once, and every
+// device, on either server, has its seat swapped.
+TEST_F(ServerTwoHubsTest, ARematchIsAgreedAcrossServers) {
+  for (const bool at_once : {false, true}) {
+    SCOPED_TRACE(at_once ? "both at once" : "one after the other");
+    // A game of its own for each case (each device leaves the last one).
+    length_ = 0;
+    open_ = {{"question", "seed"}, {"seat", "first"}};
+    startGame();
+    play(goldenLines("seed1"));
+    ASSERT_EQ(open_, (Json{{"question", "over"}}));
+    std::vector<Outgoing> on_a = a_.handle(kFirst, RematchMessage{});
+    if (!at_once) {
+      EXPECT_EQ(frameTo(deliver()[B], kSecond, "rematch"),
+                (Json{{"type", "rematch"}, {"first", true}, {"second", false}}));
+    }
+    std::vector<Outgoing> on_b = b_.handle(kSecond, RematchMessage{});
+    auto heard = deliver();
+    on_a.insert(on_a.end(), heard[A].begin(), heard[A].end());
+    on_b.insert(on_b.end(), heard[B].begin(), heard[B].end());
+    heard = deliver();
+    on_a.insert(on_a.end(), heard[A].begin(), heard[A].end());
+    on_b.insert(on_b.end(), heard[B].begin(), heard[B].end());
+    for (const auto& [out, device, seat] :
+         {std::tuple{&on_a, kFirst, "second"}, std::tuple{&on_b, kSecond, "first"}}) {
+      EXPECT_EQ(frameTo(*out, device, "next-game")["seat"], seat) << device;
+      EXPECT_EQ(frameTo(*out, device, "record")["lines"], Json::array()) << device;
+    }
+    const StoredGame stored = store_.loadGame(game_).game;
+    EXPECT_EQ(stored.round, 1u);
+    EXPECT_EQ(stored.first_secret_hash, sha256Hex(second_secret_));
+    // Each server seats its device where it now belongs: who was second
+    // deals, on B, and A's device hears it as the first seat's.
+    EXPECT_EQ(errorCodeTo(a_.handle(kFirst, AnswerMessage{0, "1"}), kFirst), "not-your-turn");
+    EXPECT_FALSE(frameTo(b_.handle(kSecond, AnswerMessage{0, "1"}), kSecond, "answer").is_null());
+    EXPECT_EQ(frameTo(deliver()[A], kFirst, "answer")["seat"], "first");
+  }
 }
 
 TEST_F(ServerTwoHubsTest, AServerBehindTheStoreCatchesUpAndStoresNothingTwice) {

@@ -201,6 +201,27 @@ TEST_P(ServerStoreTest, RefusesALineCheckedAgainstACopyFromBeforeATakeBack) {
 
 // A batch stores each append as it would alone, in order: a later append
 // sees the earlier ones, and one refused leaves the others stored.
+// A rematch: the same id, no lines, the seats' secrets swapped, the round
+// counted; only from the revision the caller saw, and once both seats are
+// taken.
+TEST_P(ServerStoreTest, StartsTheNextGameWithTheSeatsSwapped) {
+  ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 0, 0, "1"), StoreStatus::Ok);
+  ASSERT_EQ(store_->appendLine(kGame, 1, 1, "5"), StoreStatus::Ok);
+  EXPECT_EQ(store_->startNextGame(kGame, 2), StoreStatus::Conflict) << "no second seat yet";
+  ASSERT_EQ(store_->setSecondSeat(kGame, "hash2"), StoreStatus::Ok);
+  EXPECT_EQ(store_->startNextGame(kGame, 1), StoreStatus::Conflict) << "a stale revision";
+  EXPECT_EQ(store_->startNextGame(kOther, 0), StoreStatus::NotFound);
+  EXPECT_EQ(store_->loadGame(kGame).game,
+            (StoredGame{kGame, "{}", "hash1", "hash2", {"1", "5"}, 2, 0}));
+  ASSERT_EQ(store_->startNextGame(kGame, 2), StoreStatus::Ok);
+  EXPECT_EQ(store_->loadGame(kGame).game, (StoredGame{kGame, "{}", "hash2", "hash1", {}, 3, 1}));
+  EXPECT_EQ(store_->appendLine(kGame, 2, 0, "checked before"), StoreStatus::Conflict);
+  ASSERT_EQ(store_->appendLine(kGame, 3, 0, "9"), StoreStatus::Ok);
+  ASSERT_EQ(store_->startNextGame(kGame, 4), StoreStatus::Ok);
+  EXPECT_EQ(store_->loadGame(kGame).game, (StoredGame{kGame, "{}", "hash1", "hash2", {}, 5, 2}));
+}
+
 TEST_P(ServerStoreTest, AppendsABatchAsEachAppendAlone) {
   ASSERT_EQ(store_->createGame(kGame, "{}", "hash1"), StoreStatus::Ok);
   ASSERT_EQ(store_->createGame(kOther, "{}", "hash1"), StoreStatus::Ok);
@@ -355,8 +376,9 @@ INSERT INTO games VALUES ('0123456789abcdef0123456789abcdef', '{}', 'hash1', NUL
 INSERT INTO lines VALUES ('0123456789abcdef0123456789abcdef', 0, '7');
 )sql";
 
-// A store opened on such a database keeps its game, at revision 0, and
-// plays on; opened again, it finds the column there.
+// A store opened on such a database keeps its game, at revision 0 and
+// round 0, and plays on, to a rematch; opened again, it finds the columns
+// there.
 void expectRevisionsAdded(const std::function<std::unique_ptr<GameStore>()>& open) {
   std::unique_ptr<GameStore> store = open();
   ASSERT_TRUE(store);
@@ -368,6 +390,13 @@ void expectRevisionsAdded(const std::function<std::unique_ptr<GameStore>()>& ope
   ASSERT_TRUE(store);
   EXPECT_EQ(store->loadGame(kGame).game,
             (StoredGame{kGame, "{}", "hash1", std::nullopt, {"7", "3"}, 1}));
+  // And rounds, for a rematch.
+  EXPECT_EQ(store->setSecondSeat(kGame, "hash2"), StoreStatus::Ok);
+  EXPECT_EQ(store->startNextGame(kGame, 1), StoreStatus::Ok);
+  store.reset();
+  store = open();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->loadGame(kGame).game, (StoredGame{kGame, "{}", "hash2", "hash1", {}, 2, 1}));
 }
 
 TEST(ServerSqliteStoreTest, GivesAnOlderDatabaseRevisions) {

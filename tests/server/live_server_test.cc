@@ -305,9 +305,10 @@ TEST(ServerLiveTest, BadInputsChangeNothing) {
       {R"({"type":"ping"})", true, "bad-frame"},
       {R"({"type":"answer","index":"3"})", false, "bad-frame"},
       {R"({"type":"join","game":"ffffffffffffffffffffffffffffffff"})", false, "unknown-game"},
-      {R"({"type":"resume","game":")" + table.game + R"(","seat":"first","secret":")" +
-           table.second_secret + R"("})",
+      {R"({"type":"resume","game":")" + table.game +
+           R"(","seat":"first","secret":"00000000000000000000000000000000"})",
        false, "bad-secret"},
+      {R"({"type":"rematch"})", false, "no-seat"},
       {R"({"type":"answer","index":3,"line":"1"})", false, "no-seat"},
   };
   WebSocketClient raw;

@@ -52,6 +52,7 @@ TEST(ServerProtocolTest, ParsesEveryGoodFrame) {
       {R"({"type":"take-back","index":7})", TakeBackMessage{7}},
       {R"({"type":"take-back-reply","accept":true})", TakeBackReplyMessage{true}},
       {R"({"type":"take-back-reply","accept":false})", TakeBackReplyMessage{false}},
+      {R"({"type":"rematch"})", RematchMessage{}},
       {R"( {"type":"ping"} )", PingMessage{}},
   };
   for (const Case& test : cases) {
@@ -159,9 +160,16 @@ TEST(ServerProtocolTest, WritesTheServersFrames) {
       {presenceFrame(true, false), {{"type", "presence"}, {"first", true}, {"second", false}}},
       {takeBackFrame(Player::Second, 4), {{"type", "take-back"}, {"by", "second"}, {"to", 4}}},
       {takeBackReplyFrame(true), {{"type", "take-back-reply"}, {"accept", true}}},
+      {rematchFrame(false, true), {{"type", "rematch"}, {"first", false}, {"second", true}}},
+      {nextGameFrame(game, Role::Second, 3),
+       {{"type", "next-game"}, {"game", game}, {"seat", "second"}, {"round", 3}}},
+      {nextGameFrame(game, Role::Watcher, 1),
+       {{"type", "next-game"}, {"game", game}, {"seat", "watcher"}, {"round", 1}}},
       {pongFrame(), {{"type", "pong"}}},
       {errorFrame(ErrorCode::NothingToTakeBack, "why"),
        {{"type", "error"}, {"code", "nothing-to-take-back"}, {"message", "why"}}},
+      {errorFrame(ErrorCode::NotOver, "why"),
+       {{"type", "error"}, {"code", "not-over"}, {"message", "why"}}},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(Json::parse(test.frame, nullptr, false), test.expected) << test.frame;

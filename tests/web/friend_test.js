@@ -7,8 +7,13 @@
 // mid-game is back where the game stands, its friend told it was away and
 // back; the server killed mid-game and started again on the same database,
 // both devices reconnect and play on to the exact end; a move taken back
-// once the friend agrees, refused when not; a whole game between Chromium
-// and Firefox, where Firefox is installed.
+// once the friend agrees, refused when not; a game played to its end, both
+// devices asking to play again, and the next game on the same link with
+// the seats swapped; on a phone (360 × 740 and 740 × 360), what concerns
+// the friend in the first screen beside the board, only the device whose
+// turn it is offering cells to tap, the first visit offering a friend, and
+// nothing wider than the screen; a whole game between Chromium and
+// Firefox, where Firefox is installed.
 //
 //   PELSOR_SERVER_PROGRAM=build/pelsor-server node friend_test.js BUILD_DIR DATA_DIR CHROMIUM
 
@@ -72,8 +77,10 @@ async function typeLine(page, line) {
   await page.keyboard.press('Enter');
 }
 
-async function openDevice(browser, problems, url) {
+async function openDevice(browser, problems, url, { viewport, touch } = {}) {
   const device = await openPage(browser, problems, url, {
+    viewport,
+    touch,
     media: [{ name: 'prefers-reduced-motion', value: 'reduce' }],
     beforeScripts: watchTheGame,
     // The browser's own words for a connection refused while the server
@@ -265,6 +272,149 @@ async function checkTakeBack(browser, problems, server) {
   for (const device of devices) await device.context.close();
 }
 
+// The result as the player at `device` knows it, `seat` being its seat.
+async function expectResult(device, seat, says) {
+  const { result, shown } = await device.page.evaluate(() => ({
+    result: window.heardEvents.find((event) => event.type === 'result'),
+    shown: document.querySelector('#turn').textContent,
+  }));
+  let expected = says.draw;
+  if (result.outcome !== 'draw') expected = (result.outcome === seat ? says.youWin : says.friendWins)(result.difference);
+  assert.strictEqual(shown, expected, `${device.name}: the result`);
+}
+
+const waitForMessage = (page, text) =>
+  page.waitForFunction((said) => document.querySelector('#friend-message').textContent === said, {}, text);
+
+// A game to its end; Play again on each device asks for the next game with
+// the same friend: one alone waits (its friend is told, and nothing else
+// changes), both start it on the same link with the seats swapped, and the
+// next game plays to the golden end with who was second dealing.
+async function checkRematch(browser, problems, server) {
+  const says = pageTexts.ja;
+  const first = { ...(await openDevice(browser, problems, `${server.url()}?lang=ja`)), name: 'first' };
+  const invite = await createGame(first, 'ja');
+  const second = { ...(await openDevice(browser, problems, invite)), name: 'second' };
+  await second.page.waitForFunction((text) => document.querySelector('#friend-seat').textContent === text, {}, says.youAreSecond);
+  const devices = [first, second];
+  const golden = await loadGolden(buildDir, dataDir, 'seed1');
+  await playLines(golden, devices, 0, golden.lines.length);
+  for (const device of devices) {
+    await device.page.waitForSelector('#play-again:not([hidden])');
+    assert.strictEqual(await device.page.$eval('#play-again', (button) => button.textContent), says.playAgainFriend);
+  }
+  await first.page.click('#play-again');
+  await waitForMessage(first.page, says.askedRematch);
+  await waitForMessage(second.page, says.friendWantsRematch);
+  assert.ok((await heardOf(second.page)).includes(says.friendWantsRematch), 'the request is said');
+  assert.ok(await second.page.$eval('#play-again', (button) => button.classList.contains('friend-asks')));
+  // Asked alone, nothing has moved: the same game, seat and address.
+  for (const [device, seat] of [[first, says.youAreFirst], [second, says.youAreSecond]]) {
+    assert.strictEqual(await seatText(device.page), seat, `${device.name}: still in its seat`);
+    assert.strictEqual(await device.page.evaluate(() => window.location.href), invite);
+    await expectDevice(device, screenAfter(golden, golden.lines.length), `${device.name}: the game waits`);
+  }
+  await second.page.click('#play-again');
+  for (const [device, seat, dealer] of [[first, says.youAreSecond, false], [second, says.youAreFirst, true]]) {
+    await device.page.waitForFunction((text) => document.querySelector('#friend-seat').textContent === text, {}, seat);
+    await waitForMessage(device.page, says.nextGame(dealer));
+    assert.strictEqual(await device.page.evaluate(() => window.location.href), invite, `${device.name}: the same link`);
+    assert.strictEqual(await device.page.$eval('#invite', (input) => input.value), invite);
+  }
+  const next = await loadGolden(buildDir, dataDir, 'second_wins');
+  await playLines(next, [second, first], 0, next.lines.length);
+  for (const device of devices) await expectDevice(device, screenAfter(next, next.lines.length), `${device.name}: the next game`);
+  await expectResult(second, 'first', says);
+  await expectResult(first, 'second', says);
+  // Reloaded, each device is back in its new seat.
+  await first.page.reload({ waitUntil: 'load' });
+  await first.page.waitForFunction((text) => document.querySelector('#friend-seat').textContent === text, {}, says.youAreSecond);
+  await expectDevice(first, screenAfter(next, next.lines.length - 1), 'first, reloaded after the next game');
+  console.log('seed1, then second_wins: both asked to play again, the next game on the same link with the seats swapped');
+  for (const device of devices) await device.context.close();
+}
+
+// Whether the element is shown and wholly in the first screen (the page
+// scrolled to its top).
+function inFirstScreen(page, selector) {
+  return page.$eval(selector, (element) => {
+    window.scrollTo(0, 0);
+    const box = element.getBoundingClientRect();
+    return box.height > 0 && box.top >= -1 && box.bottom <= window.innerHeight + 1 && box.left >= -1 && box.right <= window.innerWidth + 1;
+  });
+}
+
+async function expectInFirstScreen(device, selectors, what) {
+  for (const selector of selectors) {
+    assert.ok(await inFirstScreen(device.page, selector), `${device.name} ${what}: ${selector} in the first screen`);
+  }
+}
+
+async function expectNoOverflow(device, what) {
+  const { scrollWidth, width } = await device.page.evaluate(() => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    width: window.innerWidth,
+  }));
+  assert.ok(scrollWidth <= width, `${device.name} ${what}: the page is ${scrollWidth} px wide on a ${width} px screen`);
+}
+
+// On a phone held upright and sideways: the first visit offers a friend
+// where the server serves the page; the invitation fits, with Share; whose
+// turn it is, the friend's presence, the panel's messages and a take-back
+// request with Agree and Refuse are in the first screen; only the device
+// whose turn it is offers cells, and its turn line says so as yours, the
+// other's as your friend's; the invitee is told of no setting changed.
+async function checkFirstScreen(browser, problems, server, viewport) {
+  const says = pageTexts.ja;
+  const size = viewport.join(' × ');
+  const options = { viewport, touch: true };
+  const first = { ...(await openDevice(browser, problems, `${server.url()}?lang=ja`, options)), name: `first at ${size}` };
+  const offered = '#first-visit button[data-players="friend"]';
+  await first.page.waitForSelector(`${offered}:not([hidden])`);
+  await expectInFirstScreen(first, [offered], 'on a first visit');
+  await first.page.tap(offered);
+  await first.page.waitForFunction(() => document.querySelector('#invite').value.includes('?game='));
+  const invite = await first.page.$eval('#invite', (input) => input.value);
+  await expectNoOverflow(first, 'with the invitation');
+  assert.ok(await first.page.$eval('#share-invite', (button) => !button.hidden && button.getBoundingClientRect().right <= window.innerWidth));
+  if (!(await first.page.evaluate(() => typeof navigator.share === 'function'))) {
+    await first.context.overridePermissions(new URL(invite).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await first.page.tap('#share-invite');
+    await waitForMessage(first.page, says.copied);
+    assert.strictEqual(await first.page.evaluate(() => navigator.clipboard.readText()), invite, 'Share copies the invitation');
+  }
+  const second = { ...(await openDevice(browser, problems, invite, options)), name: `second at ${size}` };
+  await second.page.waitForFunction((text) => document.querySelector('#friend-seat').textContent === text, {}, says.youAreSecond);
+  assert.strictEqual(await second.page.$eval('#setup-note', (note) => note.textContent), '', 'the invitee changed nothing');
+  const devices = [first, second];
+  const golden = await loadGolden(buildDir, dataDir, 'seed1');
+  await playLines(golden, devices, 0, 3);
+  for (const device of devices) {
+    await device.page.waitForFunction((text) => document.querySelector('#friend-presence').textContent === text, {}, says.friendHere);
+    await expectNoOverflow(device, 'in the game');
+  }
+  const mover = (await turnOf(first.page)) === 'mine' ? first : second;
+  const waiting = mover === first ? second : first;
+  const moverSeat = mover === first ? 'first' : 'second';
+  const turnTexts = (text) => [1, 2, 3, 4].map((line) => text(moverSeat === 'first', line));
+  assert.ok(turnTexts(says.youToMove).includes(await mover.page.$eval('#turn', (line) => line.textContent)), 'the mover is told it is its turn');
+  assert.ok(turnTexts(says.friendToMove).includes(await waiting.page.$eval('#turn', (line) => line.textContent)), 'the other is told it is its friend’s turn');
+  assert.ok((await mover.page.$$('#cells button')).length > 0, 'the mover has cells to tap');
+  assert.strictEqual((await waiting.page.$$('#cells button')).length, 0, 'the other has none');
+  for (const device of devices) await expectInFirstScreen(device, ['#turn', '#friend-turn', '#friend-presence', '#cells'], 'in the game');
+  // A take-back asked by the one who just moved: Agree and Refuse in the
+  // first screen; refused, the message there too.
+  await waiting.page.waitForFunction(() => !document.querySelector('#undo').disabled);
+  await waiting.page.tap('#undo');
+  await mover.page.waitForSelector('#take-back-request:not([hidden])');
+  await expectInFirstScreen(mover, ['#take-back-request', '#agree-take-back', '#refuse-take-back'], 'asked to agree');
+  await mover.page.tap('#refuse-take-back');
+  await waitForMessage(waiting.page, says.takeBackRefused);
+  await expectInFirstScreen(waiting, ['#friend-message'], 'refused');
+  console.log(`${size}: the friend in the first screen, cells only on the mover's device, no page wider than the screen`);
+  for (const device of devices) await device.context.close();
+}
+
 // A whole game between Chromium (the first seat) and Firefox (the second),
 // where Debian's Firefox is installed.
 async function checkFirefox(browser, problems, server) {
@@ -327,6 +477,9 @@ runInChromium(testArguments, async (browser, problems) => {
     await checkWholeGame(browser, problems, server, 'second_wins', 'ja');
     await checkWholeGame(browser, problems, server, 'en_draw', 'en');
     await checkTakeBack(browser, problems, server);
+    await checkRematch(browser, problems, server);
+    await checkFirstScreen(browser, problems, server, [360, 740]);
+    await checkFirstScreen(browser, problems, server, [740, 360]);
     await checkFirefox(browser, problems, server);
   } finally {
     running.server.kill('SIGKILL');

@@ -142,8 +142,10 @@ async function checkGame(browser, problems, size, language) {
   const { page, context } = await openFresh(browser, problems, size, `?lang=${language}`);
   // Every way to play is in sight with the seed question, a keyboard up or
   // not.
-  await expectInView(page, ['#turn', '#deal', '#seed-number', '#first-visit-seats button', '#first-visit-level'], `${what}, first visit`);
-  assert.strictEqual(await page.$$eval('#first-visit-seats button', (buttons) => buttons.length), 3, `${what}: three ways to play`);
+  // (A friend on another device is a fourth, only where a server serves
+  // the page: friend_test.js.)
+  await expectInView(page, ['#turn', '#deal', '#seed-number', '#first-visit-seats button:not([hidden])', '#first-visit-level'], `${what}, first visit`);
+  assert.strictEqual(await page.$$eval('#first-visit-seats button:not([hidden])', (buttons) => buttons.length), 3, `${what}: three ways to play`);
   await checkKeypad(page, `${what}, the seed question`);
   await page.select('#first-visit-level', 'greedy');
   await page.tap('#first-visit-seats button[data-players="second"]');
