@@ -825,7 +825,7 @@ TEST(ServerQueuedTwoHubsTest, ALineAReloadBroughtInIsStillAnnounced) {
   GameHub b{store, {}, &bus};
   std::array<std::vector<Outgoing>, 2> heard;
   for (GameHub* hub : {&a, &b}) {
-    bus.subscribe([&heard, hub, side = hub == &a ? 0 : 1](const BusEvent& event) {
+    bus.subscribe([&heard, hub, side = std::size_t{hub == &a ? 0u : 1u}](const BusEvent& event) {
       const std::vector<Outgoing> frames = hub->receive(event);
       heard[side].insert(heard[side].end(), frames.begin(), frames.end());
     });

@@ -19,8 +19,12 @@ const [buildDir, dataDir] = process.argv.slice(2);
     const input = fs.readFileSync(path.join(dataDir, `${name}.in`));
     for (const pasted of [false, true]) {
       const args = transcriptArguments(dataDir, name);
-      const { output, readTheEnd } = await play(buildDir, input, { pasted, args });
+      const { output, readTheEnd, waits } = await play(buildDir, input, { pasted, args });
       const expected = shownOnThePage(dataDir, name, readTheEnd);
+      // Every line of the input answers something: the browsers type the
+      // transcript line by line, each where the game waits for it.
+      const lines = input.toString('utf8').split('\n').filter((line, at, all) => at < all.length - 1 || line !== '');
+      if (!pasted && !readTheEnd) assert.strictEqual(waits.length, lines.length, `${name}: every line of the input is read`);
       const shown = new TextDecoder('utf-8', { fatal: true }).decode(output);
       assert.strictEqual(shown, expected, `${name}${pasted ? ', pasted' : ''}`);
     }
