@@ -338,7 +338,8 @@
   const firstVisitLevel = byId('first-visit-level');
   for (const option of setup.level.options) firstVisitLevel.appendChild(option.cloneNode(true));
   firstVisitLevel.value = setup.level.value;
-  boardView.asksHowToPlay = storage.get(kSetupKey) === null;
+  // One who comes by an invitation has chosen already: a friend's game.
+  boardView.asksHowToPlay = storage.get(kSetupKey) === null && new URLSearchParams(window.location.search).get('game') === null;
   boardView.render();
   byId('first-visit').addEventListener('click', (event) => {
     const button = event.target.closest('button[data-players]');
