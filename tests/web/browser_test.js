@@ -657,8 +657,12 @@ async function main() {
 
     const seed1 = await loadTranscript('seed1');
     let page = await openPage(browser, problems);
-    // The terminal has the keyboard from the start.
-    assert.ok(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')));
+    // The terminal has the keyboard from the start: once it is built, which
+    // a busy machine may leave a moment after the page's load, with nothing
+    // done meanwhile.
+    await page
+      .waitForFunction(() => document.activeElement.classList.contains('xterm-helper-textarea'), { timeout: 10000 })
+      .catch(() => assert.fail('the terminal has the keyboard from the start'));
     // The page remembers the choices of the game played last, which may have
     // had hints: this one is for two people, without.
     await chooseOnThePage(page, seed1.args);
