@@ -18,7 +18,7 @@
 const assert = require('assert');
 const path = require('path');
 const { chromiumTestArguments, openPage, rowsOf, runInChromium } = require('./page_in_chromium.js');
-const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
+const { expectRows, focusTerminal, playedUnderNode, screenAfter } = require('./screen.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
 const { loadGolden } = require('./transcripts.js');
 
@@ -128,7 +128,7 @@ async function checkTappedGames(browser, problems, games) {
       }
       // Typing the closing answer keeps the end in view.
       if (name === 'seed1') {
-        await page.focus('.xterm-helper-textarea');
+        await focusTerminal(page);
         await page.keyboard.type('x');
         await page.keyboard.press('Enter');
         await page.waitForFunction(() => document.querySelector('#status').textContent !== '');
@@ -294,7 +294,7 @@ async function checkMarkerAndEmptyCells(browser, problems) {
   await page.waitForSelector('#cells button');
   for (const line of ['1', '4', '10', '4', '3', '1', '1']) {
     await page.waitForSelector('#cells button');
-    await page.focus('.xterm-helper-textarea');
+    await focusTerminal(page);
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -372,7 +372,7 @@ async function checkContrast(browser, problems) {
     // The seed question with Deal, and the first visit's question.
     await page.waitForSelector('#deal:not([disabled])');
     const atTheSeed = await page.evaluate(contrastRatios);
-    await page.focus('.xterm-helper-textarea');
+    await focusTerminal(page);
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
     await page.waitForSelector('#cells button');

@@ -20,7 +20,7 @@ const fs = require('fs');
 const path = require('path');
 const { launchChromium } = require('./chromium.js');
 const { paste } = require('./page_in_chromium.js');
-const { expectRows, playedUnderNode: playedUnder, screenAfter, withoutTrailingEmptyRows } = require('./screen.js');
+const { expectRows, focusTerminal, playedUnderNode: playedUnder, screenAfter, withoutTrailingEmptyRows } = require('./screen.js');
 const { loadGolden, transcriptNames } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
@@ -75,7 +75,7 @@ async function chooseOnThePage(page, args) {
   if (hint !== args.includes('--hint')) await page.click('#hint');
   page.off('dialog', ask);
   assert.deepStrictEqual(asked, [], 'a choice before the first move asks nothing');
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
 }
 
 function watch(page, problems) {
@@ -175,7 +175,7 @@ function dealNext(page, seed) {
 async function newGameGivingUp(page) {
   page.once('dialog', (dialog) => dialog.accept());
   await page.click('#new-game');
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
 }
 
 // Run in the page: an input method's composition of `text` and its commit,
@@ -319,7 +319,7 @@ async function checkPhone(browser, problems, seed1) {
   const { page, context } = await openFreshPage(browser, problems, { viewport: { width: 320, height: 480 } });
   // The board fills this screen; the transcript, opened, is below it.
   await page.click('#transcript-toggle');
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
   await page.$eval('#terminal', (terminal) => terminal.scrollIntoView({ block: 'end' }));
   await expectScreen(page, screenAfter(seed1, 0), '320 pixels wide: the opening');
   await typeLine(page, '1', false);
@@ -527,10 +527,10 @@ async function checkAssistiveTechnology(browser, problems, seed1) {
     'ゲームの入力',
   );
   assert.match(await page.$eval('#terminal', (region) => region.getAttribute('aria-label')), /ゲーム画面/);
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
   await page.keyboard.press('Tab');
   assert.ok(await page.evaluate(() => !document.activeElement.classList.contains('xterm-helper-textarea')), 'Tab leaves the terminal');
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
   await page.keyboard.down('Shift');
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');

@@ -25,7 +25,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { chromiumTestArguments, openPage, rowsOf, runInChromium, watchTheGame } = require('./page_in_chromium.js');
-const { expectRows, screenAfter } = require('./screen.js');
+const { expectRows, focusTerminal, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
 
@@ -72,7 +72,7 @@ async function typeLine(page, line) {
   if (page.browser().process() === null || !/firefox/.test(page.browser().process().spawnfile)) {
     await page.waitForFunction(() => window.gameWaits === true);
   }
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
   if (line !== '') await page.keyboard.type(line);
   await page.keyboard.press('Enter');
 }

@@ -20,6 +20,7 @@
 const assert = require('assert');
 const { chromiumTestArguments, openPage, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
+const { focusTerminal } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
 
@@ -170,7 +171,7 @@ async function settled(page) {
 async function typeAnswer(page, text) {
   await page.waitForFunction(() => window.gameWaits === true);
   const before = await page.evaluate(() => window.heardEvents.filter((event) => event.type === 'answer').length);
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
   await page
@@ -336,7 +337,7 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
         // Once the game chosen last asks (its Deal button then works), not
         // while a game given up for it still seems to.
         await page.waitForSelector('#deal:not([disabled])');
-        await page.focus('.xterm-helper-textarea');
+        await focusTerminal(page);
         await page.keyboard.type(seed);
         await page.keyboard.press('Enter');
       },

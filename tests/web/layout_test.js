@@ -16,7 +16,7 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const { launchChromium } = require('./chromium.js');
-const { expectRows, screenAfter } = require('./screen.js');
+const { expectRows, focusTerminal, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
@@ -219,7 +219,7 @@ async function checkOwnSeedAndLaterVisit(browser, problems) {
     await expectRows(rowsOf(page), screenAfter(seed1, 1), `${size}: seed 1 dealt from the seed field`);
     assert.strictEqual(await page.$eval('#seed-form', (form) => form.hidden), true, `${size}: no seed question once dealt`);
     // Typing at the terminal, in sight or not, still answers.
-    await page.focus('.xterm-helper-textarea');
+    await focusTerminal(page);
     await page.keyboard.type(seed1.lines[1]);
     await page.keyboard.press('Enter');
     await expectRows(rowsOf(page), screenAfter(seed1, 2), `${size}: a move typed`);

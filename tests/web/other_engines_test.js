@@ -19,7 +19,7 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
-const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
+const { expectRows, focusTerminal, playedUnderNode, screenAfter } = require('./screen.js');
 const { serve } = require('./site_server.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
 const { loadGolden } = require('./transcripts.js');
@@ -80,7 +80,7 @@ async function firefox() {
     },
     choose: async (args, seed) => {
       await page.evaluate(chooseInPage, args, seed);
-      await page.focus('.xterm-helper-textarea');
+      await focusTerminal(page);
     },
     type: async (text) => {
       await page.keyboard.type(text);
@@ -108,7 +108,7 @@ function freePort() {
 }
 
 async function webkit() {
-  const { Builder, By, Key } = require(path.resolve(buildDir, 'web/node_modules/selenium-webdriver'));
+  const { Builder, By, Key, until } = require(path.resolve(buildDir, 'web/node_modules/selenium-webdriver'));
   const port = await freePort();
   const driverProcess = spawn(program, [`--port=${port}`], { stdio: 'ignore' });
   await new Promise((resolve) => setTimeout(resolve, 1000));
@@ -116,7 +116,8 @@ async function webkit() {
     .usingServer(`http://127.0.0.1:${port}`)
     .withCapabilities({ browserName: 'MiniBrowser', 'webkitgtk:browserOptions': { args: ['--automation'] } })
     .build();
-  const textarea = () => driver.findElement(By.css('.xterm-helper-textarea'));
+  // The page builds its terminal a few frames after the board: waited for.
+  const textarea = () => driver.wait(until.elementLocated(By.css('.xterm-helper-textarea')), 20000);
   return {
     open: async (url = pageUrl) => {
       await driver.get(url);

@@ -84,4 +84,12 @@ function screenAfter(game, count) {
   return text + game.text.slice(shown, next);
 }
 
-module.exports = { expectRows, playedUnderNode, screenAfter, screenRows, withoutTrailingEmptyRows };
+// Puts the keyboard in the terminal, once the page has built it: the page
+// builds it only after the board shows the game's first question, a few
+// frames after the load on a busy machine.
+async function focusTerminal(page) {
+  const area = await page.waitForSelector('.xterm-helper-textarea', { timeout: 20000 });
+  await area.focus();
+}
+
+module.exports = { expectRows, focusTerminal, playedUnderNode, screenAfter, screenRows, withoutTrailingEmptyRows };

@@ -11,7 +11,7 @@
 
 const assert = require('assert');
 const { chromiumTestArguments, openPage, rowsOf, runInChromium } = require('./page_in_chromium.js');
-const { expectRows, playedUnderNode, screenAfter } = require('./screen.js');
+const { expectRows, focusTerminal, playedUnderNode, screenAfter } = require('./screen.js');
 const { loadGolden, transcriptArguments } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
 
@@ -25,7 +25,7 @@ const openSettings = (browser, problems, query) =>
   });
 
 async function typeLine(page, line) {
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
   await page.keyboard.type(line);
   await page.keyboard.press('Enter');
 }

@@ -13,7 +13,7 @@
 
 const assert = require('assert');
 const { chromiumTestArguments, openPage, paste, rowsOf, runInChromium, watchTheGame } = require('./page_in_chromium.js');
-const { expectRows, screenAfter } = require('./screen.js');
+const { expectRows, focusTerminal, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 
 const testArguments = chromiumTestArguments();
@@ -26,7 +26,7 @@ const settled = (page) =>
 
 async function typeLine(page, line) {
   await settled(page);
-  await page.focus('.xterm-helper-textarea');
+  await focusTerminal(page);
   await page.keyboard.type(line);
   await page.keyboard.press('Enter');
 }
