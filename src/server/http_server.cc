@@ -233,6 +233,11 @@ struct HttpServer::State {
 
   void say(const std::string& line) const { log.write(line); }
   void dispatch(const std::vector<Outgoing>& frames);
+  // The log's line when an address first passes its connection limit.
+  void sayConnectionsRefused() const {
+    say("connections refused: " + std::to_string(limits->settings().connections) +
+        " open from one address (--max-connections-per-address)");
+  }
 
   GameHub& hub;
   GameStore& store;
@@ -366,27 +371,21 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     AddressLimits& limits = *state_->limits;
     const auto now = FloodGate::Clock::now();
     if (std::holds_alternative<CreateMessage>(message)) {
-      const Verdict verdict = limits.admitGame(client_.key, now);
-      if (verdict.report) {
-        state_->say("games refused: more than " +
-                    std::to_string(limits.settings().games_per_minute) +
-                    " made in a minute from one address (--max-games-per-address)");
-      }
-      if (!verdict.allowed) {
-        return {{id_, errorFrame(ErrorCode::TooMany, "too many games made; try again later")}};
-      }
+      const std::optional<Outgoing> refused =
+          refusal(limits.admitGame(client_.key, now),
+                  "games refused: more than " + std::to_string(limits.settings().games_per_minute) +
+                      " made in a minute from one address (--max-games-per-address)",
+                  "too many games made; try again later");
+      if (refused) return {*refused};
       return state_->hub.handle(id_, message);
     }
     if (!std::holds_alternative<ResumeMessage>(message)) return state_->hub.handle(id_, message);
-    const Verdict verdict = limits.mayTrySecret(client_.key, now);
-    if (verdict.report) {
-      state_->say("secrets refused: more than " +
-                  std::to_string(limits.settings().secrets_per_minute) +
-                  " wrong in a minute from one address (--max-bad-secrets-per-address)");
-    }
-    if (!verdict.allowed) {
-      return {{id_, errorFrame(ErrorCode::TooMany, "too many wrong secrets; try again later")}};
-    }
+    const std::optional<Outgoing> refused = refusal(
+        limits.mayTrySecret(client_.key, now),
+        "secrets refused: more than " + std::to_string(limits.settings().secrets_per_minute) +
+            " wrong in a minute from one address (--max-bad-secrets-per-address)",
+        "too many wrong secrets; try again later");
+    if (refused) return {*refused};
     std::vector<Outgoing> out = state_->hub.handle(id_, message);
     // Only a miss counts: a club behind one address resumes all it likes.
     const std::string missed = errorFrame(ErrorCode::BadSecret, "the secret does not match");
@@ -394,6 +393,15 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
       if (outgoing.to == id_ && outgoing.frame == missed) limits.secretFailed(client_.key, now);
     }
     return out;
+  }
+
+  // A flood gate's verdict passed on: the log told once, when the address
+  // passes its limit (`logged`); the client at each refusal (`answer`).
+  std::optional<Outgoing> refusal(const Verdict& verdict, const std::string& logged,
+                                  const char* answer) const {
+    if (verdict.report) state_->say(logged);
+    if (verdict.allowed) return std::nullopt;
+    return Outgoing{id_, errorFrame(ErrorCode::TooMany, answer)};
   }
 
   void write() {
@@ -519,7 +527,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         // Through a trusted proxy: the client it names is counted.
         AddressLimits::Opened opened =
             state_->limits->openConnection(client.key, FloodGate::Clock::now());
-        if (opened.report) reportConnectionLimit();
+        if (opened.report) state_->sayConnectionsRefused();
         if (!opened.slot) {
           return respondText(request, http::status::too_many_requests, "too many connections\n");
         }
@@ -555,11 +563,6 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return respondText(request, http::status::not_found, "not found\n");
     }
     respondFile(request, file.path);
-  }
-
-  void reportConnectionLimit() const {
-    state_->say("connections refused: " + std::to_string(state_->limits->settings().connections) +
-                " open from one address (--max-connections-per-address)");
   }
 
   // A request that could not be read whole: answered where it was too big
@@ -744,7 +747,7 @@ void sweepLater(State* state, std::chrono::steady_clock::duration after) {
     const std::optional<std::size_t> removed =
         state->store.removeIdleGames(state->options.abandon_after, kSweepBatch);
     if (!removed) {
-      state->say("store failed removing abandoned games");
+      state->say("store failed removing abandoned games: " + state->store.lastError());
     } else if (*removed > 0) {
       state->say("removed " + std::to_string(*removed) + " abandoned games (no change for " +
                  durationText(state->options.abandon_after) + ", --abandon-after)");
@@ -802,9 +805,7 @@ void accept(State* state) {
             state->limits->openConnection(client.key, FloodGate::Clock::now());
         if (opened.report) {
           const ServerLog::Client scope(state->log, client.address);
-          state->say(
-              "connections refused: " + std::to_string(state->limits->settings().connections) +
-              " open from one address (--max-connections-per-address)");
+          state->sayConnectionsRefused();
         }
         slot = std::move(opened.slot);
       }

@@ -277,12 +277,34 @@ StoreStatus SqliteStore::commit(Transaction& transaction) {
   return StoreStatus::Ok;
 }
 
-StoreStatus SqliteStore::createGame(std::string_view id, std::string_view options,
-                                    std::string_view first_secret_hash) {
+StoreStatus SqliteStore::write(const std::function<StoreStatus()>& change) {
   if (!fileUsable()) return StoreStatus::Failed;
   Transaction transaction(database_);
-  if (!transaction.begun()) return fail();
-  {
+  // A failed write is remembered, so that healthy() does not answer from
+  // an older one that went through.
+  if (!transaction.begun()) {
+    noteWrite(false);
+    return fail();
+  }
+  const StoreStatus changed = change();
+  if (changed == StoreStatus::Failed) noteWrite(false);
+  if (changed != StoreStatus::Ok) return changed;
+  return commit(transaction);
+}
+
+StoreStatus SqliteStore::writeAt(std::string_view id, std::uint64_t revision,
+                                 const std::function<StoreStatus()>& change) {
+  return write([&] {
+    const StoreStatus at = gameAt(database_, id, revision);
+    if (at == StoreStatus::Failed) return fail();
+    if (at != StoreStatus::Ok) return at;
+    return change();
+  });
+}
+
+StoreStatus SqliteStore::createGame(std::string_view id, std::string_view options,
+                                    std::string_view first_secret_hash) {
+  return write([&] {
     const Statement insert =
         prepare(database_,
                 "INSERT INTO games (id, options, first_secret_hash, touched_at) "
@@ -294,18 +316,15 @@ StoreStatus SqliteStore::createGame(std::string_view id, std::string_view option
     const int stepped = sqlite3_step(insert.get());
     if ((stepped & 0xff) == SQLITE_CONSTRAINT) return StoreStatus::Conflict;
     if (stepped != SQLITE_DONE) return fail();
-  }
-  return commit(transaction);
+    return StoreStatus::Ok;
+  });
 }
 
 StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view second_secret_hash) {
-  if (!fileUsable()) return StoreStatus::Failed;
-  Transaction transaction(database_);
-  if (!transaction.begun()) return fail();
-  const StoreStatus exists = gameExists(database_, id);
-  if (exists == StoreStatus::Failed) return fail();
-  if (exists != StoreStatus::Ok) return exists;
-  {
+  return write([&] {
+    const StoreStatus exists = gameExists(database_, id);
+    if (exists == StoreStatus::Failed) return fail();
+    if (exists != StoreStatus::Ok) return exists;
     const Statement update = prepare(
         database_, "UPDATE games SET second_secret_hash = ?2, touched_at = " PELSOR_SQLITE_NOW
                    " WHERE id = ?1 AND second_secret_hash IS NULL");
@@ -314,9 +333,8 @@ StoreStatus SqliteStore::setSecondSeat(std::string_view id, std::string_view sec
         sqlite3_step(update.get()) != SQLITE_DONE) {
       return fail();
     }
-  }
-  if (sqlite3_changes(database_) != 1) return StoreStatus::Conflict;
-  return commit(transaction);
+    return sqlite3_changes(database_) == 1 ? StoreStatus::Ok : StoreStatus::Conflict;
+  });
 }
 
 StoreStatus SqliteStore::appendWithin(const LineAppend& append) {
@@ -350,52 +368,34 @@ StoreStatus SqliteStore::appendLine(std::string_view id, std::uint64_t revision,
 
 std::vector<StoreStatus> SqliteStore::appendLines(const std::vector<LineAppend>& appends) {
   std::vector<StoreStatus> outcomes(appends.size(), StoreStatus::Failed);
-  if (appends.empty() || !fileUsable()) return outcomes;
-  Transaction transaction(database_);
-  if (!transaction.begun()) {
-    fail();
-    return outcomes;
-  }
-  for (std::size_t at = 0; at < appends.size(); ++at) {
-    outcomes[at] = appendWithin(appends[at]);
-    // The transaction rolls back: nothing of the batch is stored.
-    if (outcomes[at] == StoreStatus::Failed) {
-      std::fill(outcomes.begin(), outcomes.end(), StoreStatus::Failed);
-      return outcomes;
+  if (appends.empty()) return outcomes;
+  // A line refused (an old revision, a taken index) leaves the others to
+  // be stored; a failure rolls the whole batch back.
+  const StoreStatus batch = write([&] {
+    for (std::size_t at = 0; at < appends.size(); ++at) {
+      outcomes[at] = appendWithin(appends[at]);
+      if (outcomes[at] == StoreStatus::Failed) return StoreStatus::Failed;
     }
-  }
-  if (commit(transaction) != StoreStatus::Ok) {
-    std::replace(outcomes.begin(), outcomes.end(), StoreStatus::Ok, StoreStatus::Failed);
-  }
+    return StoreStatus::Ok;
+  });
+  if (batch != StoreStatus::Ok) std::fill(outcomes.begin(), outcomes.end(), StoreStatus::Failed);
   return outcomes;
 }
 
 StoreStatus SqliteStore::truncate(std::string_view id, std::uint64_t revision, std::size_t length) {
-  if (!fileUsable()) return StoreStatus::Failed;
-  Transaction transaction(database_);
-  if (!transaction.begun()) return fail();
-  const StoreStatus at = gameAt(database_, id, revision);
-  if (at == StoreStatus::Failed) return fail();
-  if (at != StoreStatus::Ok) return at;
-  {
+  return writeAt(id, revision, [&] {
     const Statement remove =
         prepare(database_, "DELETE FROM lines WHERE game = ?1 AND line_index >= ?2");
     if (!remove || !bindText(remove.get(), 1, id) || !bindIndex(remove.get(), 2, length) ||
         sqlite3_step(remove.get()) != SQLITE_DONE || !nextRevision(database_, id)) {
       return fail();
     }
-  }
-  return commit(transaction);
+    return StoreStatus::Ok;
+  });
 }
 
 StoreStatus SqliteStore::startNextGame(std::string_view id, std::uint64_t revision) {
-  if (!fileUsable()) return StoreStatus::Failed;
-  Transaction transaction(database_);
-  if (!transaction.begun()) return fail();
-  const StoreStatus at = gameAt(database_, id, revision);
-  if (at == StoreStatus::Failed) return fail();
-  if (at != StoreStatus::Ok) return at;
-  {
+  return writeAt(id, revision, [&] {
     // SQLite reads every right-hand side from the row as it was: the two
     // hashes change places in one statement.
     const Statement swap = prepare(database_,
@@ -405,16 +405,14 @@ StoreStatus SqliteStore::startNextGame(std::string_view id, std::uint64_t revisi
     if (!swap || !bindText(swap.get(), 1, id) || sqlite3_step(swap.get()) != SQLITE_DONE) {
       return fail();
     }
-  }
-  if (sqlite3_changes(database_) != 1) return StoreStatus::Conflict;
-  {
+    if (sqlite3_changes(database_) != 1) return StoreStatus::Conflict;
     const Statement remove = prepare(database_, "DELETE FROM lines WHERE game = ?1");
     if (!remove || !bindText(remove.get(), 1, id) || sqlite3_step(remove.get()) != SQLITE_DONE ||
         !nextRevision(database_, id)) {
       return fail();
     }
-  }
-  return commit(transaction);
+    return StoreStatus::Ok;
+  });
 }
 
 LoadedGame SqliteStore::loadGame(std::string_view id) {
@@ -451,53 +449,37 @@ LoadedGame SqliteStore::loadGame(std::string_view id) {
 }
 
 bool SqliteStore::probeWrite() {
-  Transaction transaction(database_);
-  if (!transaction.begun()) {
-    fail();
-    noteWrite(false);
-    return false;
-  }
-  {
-    const Statement probe = prepare(database_,
-                                    "INSERT INTO health_probe (id, probes) VALUES (1, 1) "
-                                    "ON CONFLICT (id) DO UPDATE SET probes = probes + 1");
-    if (!probe || sqlite3_step(probe.get()) != SQLITE_DONE) {
-      fail();
-      noteWrite(false);
-      return false;
-    }
-  }
-  return commit(transaction) == StoreStatus::Ok;
+  return write([&] {
+           const Statement probe = prepare(database_,
+                                           "INSERT INTO health_probe (id, probes) VALUES (1, 1) "
+                                           "ON CONFLICT (id) DO UPDATE SET probes = probes + 1");
+           if (!probe || sqlite3_step(probe.get()) != SQLITE_DONE) return fail();
+           return StoreStatus::Ok;
+         }) == StoreStatus::Ok;
 }
 
 std::optional<std::size_t> SqliteStore::removeIdleGames(std::chrono::seconds idle,
                                                         std::size_t at_most) {
-  if (!fileUsable()) return std::nullopt;
-  Transaction transaction(database_);
-  if (!transaction.begun()) {
-    fail();
-    return std::nullopt;
-  }
   const char* kIdle = "SELECT id FROM games WHERE touched_at <= " PELSOR_SQLITE_NOW
                       " - ?1 ORDER BY touched_at, id LIMIT ?2";
   const std::string remove_lines = std::string("DELETE FROM lines WHERE game IN (") + kIdle + ")";
   const std::string remove_games = std::string("DELETE FROM games WHERE id IN (") + kIdle + ")";
   std::size_t removed = 0;
-  {
-    // Every statement closed before the commit: one left open would hold
-    // a read of the log, which no checkpoint could then empty.
+  // Every statement is closed before the commit: one left open would hold
+  // a read of the log, which no checkpoint could then empty.
+  const StoreStatus removal = write([&] {
     const Statement lines = prepare(database_, remove_lines.c_str());
     const Statement games = prepare(database_, remove_games.c_str());
     for (sqlite3_stmt* statement : {lines.get(), games.get()}) {
       if (statement == nullptr || sqlite3_bind_int64(statement, 1, idle.count()) != SQLITE_OK ||
           !bindIndex(statement, 2, at_most) || sqlite3_step(statement) != SQLITE_DONE) {
-        fail();
-        return std::nullopt;
+        return fail();
       }
     }
     removed = static_cast<std::size_t>(sqlite3_changes(database_));
-  }
-  if (commit(transaction) != StoreStatus::Ok) return std::nullopt;
+    return StoreStatus::Ok;
+  });
+  if (removal != StoreStatus::Ok) return std::nullopt;
   return removed;
 }
 

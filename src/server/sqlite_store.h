@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,14 @@ class SqliteStore : public GameStore {
   // Commits `transaction`; Ok only once it is durable in the file the
   // path names.
   StoreStatus commit(Transaction& transaction);
+  // Runs `change` in one write transaction on a usable file and commits it
+  // if it answers Ok; any other answer rolls it back and is returned.
+  StoreStatus write(const std::function<StoreStatus()>& change);
+  // As write(), for a change to game `id` made at its `revision`: NotFound
+  // or Conflict, with nothing changed, where the game is not there or has
+  // moved on.
+  StoreStatus writeAt(std::string_view id, std::uint64_t revision,
+                      const std::function<StoreStatus()>& change);
   // Within a transaction: one line stored as appendLine() would.
   StoreStatus appendWithin(const LineAppend& append);
   // Writes the probe's row; whether the write went through.
