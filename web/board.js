@@ -359,7 +359,11 @@ class BoardView {
   // A take in words: who took what, and where.
   takeText(take) {
     const players = this.playersHere();
-    const who = take.byComputer ? 'computer' : players?.other === 'computer' ? 'you' : take.mover;
+    // Where one person plays here, "you" and the computer or the friend;
+    // between two people here, the seats.
+    let who = take.mover;
+    if (take.byComputer) who = 'computer';
+    else if (players !== null) who = take.mover === players.you ? 'you' : players.other;
     return this.says.took({ who, code: take.code, row: take.row + 1, column: take.column + 1 });
   }
 

@@ -1639,9 +1639,16 @@
     todays.text.textContent = says.shareText({
       date: game.today,
       level: setup.level.querySelector(`option[value="${level}"]`).textContent,
-      result: boardView.resultText(),
+      result: shareResult(),
       givenUp: marginChart.givenUpByPlayer(),
     });
+  }
+  // Today's deal is played against the computer: the result in the
+  // player's own words, for others to read.
+  function shareResult() {
+    const { outcome, difference } = boardView.game.result;
+    if (outcome === 'draw') return says.shareResult('draw', difference);
+    return says.shareResult(outcome === boardView.playersHere().you ? 'you' : 'computer', difference);
   }
   marginChart.onFinished = showTodays;
   todays.button.addEventListener('click', () => {

@@ -15,7 +15,7 @@ const pageTexts = {
       '二人で交互に数を取ります。先行は + のある行 (横の並び) から、後攻は + のある列 (縦の並び) から取ります。取った数が自分の点になり、+ はそのマスへ移ります。取るには、盤のマスをタップします。空いたマスをタップする (0) と、+ がそこへ移ります (点は増えません)。+ のマスをタップする (-1) と、+ は動かずに 1 点減ります。手番の人の行 (列) に数が残っていなければ終わりで、点の多いほうが勝ちです。はじめに「配る」を押すか、好きな整数を入れると盤が配られます。一人で遊ぶときは「対戦」でコンピューターを選びます。',
     languageSwitch: '言語 / Language',
     players: '対戦',
-    playersTwo: '二人で',
+    playersTwo: 'この端末で二人で',
     playersSecond: 'コンピューターと (あなたが先行)',
     playersFirst: 'コンピューターと (あなたが後攻)',
     playersFriend: '別の端末の友だちと',
@@ -59,22 +59,22 @@ const pageTexts = {
       `コンピューター (${first ? '先行・横' : '後攻・縦'}) の番: ${line}${first ? '行目' : '列目'}から取ります`,
     friendToMove: (first, line) =>
       `友だち (${first ? '先行・横' : '後攻・縦'}) の番: ${line}${first ? '行目' : '列目'}から取ります`,
-    friendDeals: '友だちが盤を配ります',
+    friendDeals: '友だちが盤を配るのを待っています',
     whichOne: (number, first) =>
       `${number === 0 ? 'どの空いたマスへ移りますか' : `どの${number}を取りますか`}？ マスをタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
     scores: (first, second) => `先行(横) ${first}点、後攻(縦) ${second}点`,
     took: ({ who, code, row, column }) => {
-      const name = { computer: 'コンピューター', you: 'あなた', first: '先行(横)', second: '後攻(縦)' }[who];
+      const name = { computer: 'コンピューター', you: 'あなた', friend: '友だち', first: '先行(横)', second: '後攻(縦)' }[who];
       // No-break spaces: a line never starts at を or の.
       if (code === 0) return `${name}が\u00a0+\u00a0を${row}行${column}列の空いたマスへ移しました`;
-      if (code === -1) return `${name}が${row}行${column}列の\u00a0+\u00a0のマスを取り、1点減りました`;
+      if (code === -1) return `${name}は${row}行${column}列の\u00a0+\u00a0から動かず、1点減りました`;
       return `${name}が${row}行${column}列の${code}を取りました`;
     },
-    closingQuestion: 'ゲーム終了。「もう一度遊ぶ」を押すと、同じ設定で次のゲームが始まります',
+    closingQuestion: 'ゲーム終了。「もう一度遊ぶ」を押すと次のゲームが始まります',
     playAgain: 'もう一度遊ぶ',
     undo: '一手戻す',
     redo: '一手進める',
-    appliesNextGame: 'この変更は次のゲームから有効になります',
+    appliesNextGame: '次のゲームから反映されます',
     moves: '手の一覧',
     viewingMove: (number) => `${number}手目のあとの盤です`,
     backToGame: 'ゲームに戻る',
@@ -91,8 +91,8 @@ const pageTexts = {
     friendWins: (difference) => `友だちの勝ち (${difference}点差)`,
     draw: '引き分け',
     // Playing a friend on another device.
-    friendNextGame: '「新しいゲーム」で友だちを招待します',
-    invite: '招待リンク',
+    friendNextGame: '「新しいゲーム」を押すと友だちを招待できます',
+    invite: '友だちに送るリンク',
     copy: 'コピー',
     copied: 'コピーしました',
     share: '共有',
@@ -111,31 +111,36 @@ const pageTexts = {
     watchersCannotPlay: '観戦中は入力できません',
     connecting: 'サーバーに接続しています…',
     reconnecting: '接続が切れました。つなぎ直しています…',
-    unknownGame: 'このゲームは見つかりません',
+    unknownGame: 'このゲームはもうありません。「新しいゲーム」で招待し直してください',
     refused: '送れませんでした。ゲームはそのままです',
     askedTakeBack: '一手戻してよいか友だちに聞いています',
     friendAsksTakeBack: '友だちが一手戻したいそうです',
-    agree: '戻してよい',
+    agree: '応じる',
     refuse: '断る',
     takeBackAgreed: '一手戻しました',
-    playedAgain: '戻した手をやり直しました',
-    takeBackRefused: '一手戻すのは断られました',
+    playedAgain: '一手進めました',
+    takeBackRefused: '一手戻さず、このまま続けます',
     // The game as a chart, and today's deal.
     chartTitle: '形勢の移り変わり',
     chartCaption: '各手のあと、二人ともそこから最善を尽くしたときに最後につく点差 (あなたから見た点差。この端末で二人で遊ぶときは先行から見た点差)',
     chartColumns: ['手', '点差', '損した点'],
     chartStart: '配られたとき',
     chartLegend: (named) =>
-      `点線より上なら${named ? 'あなた' : '先行'}が優勢です。大きな点は点を損した手で、数は損した点です。点をタップすると、その手のあとの盤が出ます。`,
+      `点線より上なら${named ? 'あなた' : '先行'}が優勢です。大きな丸は点を損した手で、添えた数が損した点です。丸をタップすると、その手のあとの盤を表示します。`,
     chartMove: (number, who) =>
       `${number}手目 (${{ you: 'あなた', computer: 'コンピューター', friend: '友だち', first: '先行', second: '後攻' }[who]})`,
     todaysDeal: '今日の一局',
-    todaysStreak: (days, streak) => `今日の一局: ${days}日遊びました (${streak}日連続)`,
+    todaysStreak: (days, streak) => `今日の一局: これまで${days}日遊びました` + (streak >= 2 ? ` (${streak}日連続)` : ''),
+    // The shared text is the player's own words, read by others.
+    shareResult: (outcome, difference) =>
+      outcome === 'draw'
+        ? 'コンピューターと引き分けました'
+        : `コンピューターに${difference}点差で${outcome === 'you' ? '勝ちました' : '負けました'}`,
     shareText: ({ date, level, result, givenUp }) =>
       `pelsor 今日の一局 ${date}\n強さ: ${level}\n${result}。` +
       (givenUp === 0 ? 'すべて最善手でした！' : `最善手より計${givenUp}点損しました`),
     playAgainFriend: '友だちともう一度遊ぶ',
-    askedRematch: '友だちがもう一度遊ぶのを待っています',
+    askedRematch: 'もう一度遊ぶか、友だちの返事を待っています',
     friendWantsRematch: '友だちがもう一度遊びたいそうです',
     nextGame: (first) => `次のゲームです。あなたは${first ? '先行(横)' : '後攻(縦)'}です`,
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
@@ -151,17 +156,17 @@ const pageTexts = {
       'Two players take numbers in turn, each from their own line: the first from the row of the + marker (across), the second from its column (down). A number taken adds to your score, and the + moves to its cell. Tap a number in your line to take it. Tap an empty cell to move the + there (0: no points), or the + itself to stay where you are and lose a point (-1). When the player to move has no number left in their line, the game ends and the higher score wins. To start, press Deal, or enter any whole number. Playing alone? Choose the computer under Players.',
     languageSwitch: 'Language / 言語',
     players: 'Players',
-    playersTwo: 'two people',
-    playersSecond: 'you first, computer second',
-    playersFirst: 'computer first, you second',
-    playersFriend: 'a friend on another device',
+    playersTwo: 'Two people on this device',
+    playersSecond: 'You first, computer second',
+    playersFirst: 'Computer first, you second',
+    playersFriend: 'A friend on another device',
     level: 'Level',
-    levelPerfect: 'perfect (Elo 470)',
-    levelExpert: 'expert (Elo 430)',
-    levelClever: 'clever (Elo 370)',
-    levelGreedy: 'greedy (Elo 300)',
-    levelBeginner: 'beginner (Elo 150)',
-    levelRandom: 'random (Elo 0)',
+    levelPerfect: 'Perfect (Elo 470)',
+    levelExpert: 'Expert (Elo 430)',
+    levelClever: 'Intermediate (Elo 370)',
+    levelGreedy: 'Greedy (Elo 300)',
+    levelBeginner: 'Beginner (Elo 150)',
+    levelRandom: 'Random (Elo 0)',
     hint: 'Hints',
     hintLegend:
       'The small figure under a cell: your points minus the other player’s from now to the end, if you take it and both then play perfectly.',
@@ -184,26 +189,26 @@ const pageTexts = {
     ownSeed: 'Seed',
     dealOwn: 'Deal this seed',
     howToPlayChoice: 'How do you want to play?',
-    playersTwoHere: 'two people on this device',
+    playersTwoHere: 'Two people on this device',
     transcript: 'Transcript',
     firstToMove: (row) => `First (across) to move: takes from row ${row}`,
     youToMove: (first, line) => `Your turn (${first ? 'first, across' : 'second, down'}): take from ${first ? 'row' : 'column'} ${line}`,
     secondToMove: (column) => `Second (down) to move: takes from column ${column}`,
     computerToMove: (first, line) =>
-      `The computer (${first ? 'first, across' : 'second, down'}) to move: takes from ${first ? 'row' : 'column'} ${line}`,
+      `The computer’s turn (${first ? 'first, across' : 'second, down'}): it takes from ${first ? 'row' : 'column'} ${line}`,
     friendToMove: (first, line) =>
-      `Your friend’s turn (${first ? 'first, across' : 'second, down'}): takes from ${first ? 'row' : 'column'} ${line}`,
-    friendDeals: 'Your friend deals',
+      `Your friend’s turn (${first ? 'first, across' : 'second, down'}): they take from ${first ? 'row' : 'column'} ${line}`,
+    friendDeals: 'Waiting for your friend to deal',
     whichOne: (number, first) =>
       `${number === 0 ? 'Which empty cell' : `Which ${number}`}? Tap it, or type its place from the ${first ? 'left' : 'top'}`,
     scores: (first, second) => `First (across) ${first} · Second (down) ${second}`,
     took: ({ who, code, row, column }) => {
-      const name = { computer: 'The computer', you: 'You', first: 'First (across)', second: 'Second (down)' }[who];
+      const name = { computer: 'The computer', you: 'You', friend: 'Your friend', first: 'First (across)', second: 'Second (down)' }[who];
       if (code === 0) return `${name} moved the + to the empty cell at row ${row}, column ${column}`;
       if (code === -1) return `${name} stayed on the + at row ${row}, column ${column} and lost a point`;
       return `${name} took the ${code} at row ${row}, column ${column}`;
     },
-    closingQuestion: 'Game over. Press Play again for another game with the same players',
+    closingQuestion: 'Game over. Press Play again for another game',
     playAgain: 'Play again',
     undo: 'Undo',
     redo: 'Redo',
@@ -225,8 +230,8 @@ const pageTexts = {
     friendWins: (difference) => `Your friend wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
     draw: 'Draw',
     // Playing a friend on another device.
-    friendNextGame: 'New game invites your friend',
-    invite: 'Invitation link',
+    friendNextGame: 'Press New game to invite your friend',
+    invite: 'Link for your friend',
     copy: 'Copy',
     copied: 'Copied',
     share: 'Share',
@@ -236,41 +241,48 @@ const pageTexts = {
     youWatch: 'You are watching',
     yourTurn: 'Your turn',
     friendsTurn: 'Your friend’s turn',
-    friendAway: 'Your friend is away',
-    friendBack: 'Your friend is back',
+    friendAway: 'Your friend is offline',
+    friendBack: 'Your friend is back online',
     friendJoined: 'Your friend has joined',
-    friendHere: 'Your friend is here',
+    friendHere: 'Your friend is online',
     friendNotYet: 'Waiting for your friend to join',
     notYourTurn: 'It is your friend’s turn: nothing was sent',
-    watchersCannotPlay: 'You are watching: you cannot play here',
+    watchersCannotPlay: 'You are only watching, so you cannot play',
     connecting: 'Connecting to the server…',
     reconnecting: 'Connection lost. Reconnecting…',
-    unknownGame: 'This game cannot be found',
+    unknownGame: 'This game no longer exists. Press New game to invite your friend again',
     refused: 'Not sent: the game is unchanged',
     askedTakeBack: 'Asking your friend to let you take back your move',
-    friendAsksTakeBack: 'Your friend asks to take back their move',
-    agree: 'Agree',
-    refuse: 'Refuse',
+    friendAsksTakeBack: 'Your friend wants to take back their move',
+    agree: 'Allow',
+    refuse: 'Decline',
     takeBackAgreed: 'The move was taken back',
     playedAgain: 'The move was played again',
-    takeBackRefused: 'Taking back was refused',
+    takeBackRefused: 'Not taken back: the move stands',
     chartTitle: 'Who was ahead',
-    chartCaption: 'After each move, the final margin if both then play perfectly (yours, or the first player’s)',
+    chartCaption: 'After each move, the final margin if both then play perfectly: your points minus the other player’s (between two people on this device, the first player’s minus the second’s)',
     chartColumns: ['Move', 'Margin', 'Points given up'],
     chartStart: 'As dealt',
     chartLegend: (named) =>
-      `Above the dashed line ${named ? 'you are' : 'the first player is'} ahead. A large dot is a move that gave up points, with how many. Tap a point to see the board that move left.`,
+      `Above the dashed line, ${named ? 'you are' : 'the first player is'} ahead. A large dot marks a move that gave up points; the figure by it says how many. Tap a dot to see the board after that move.`,
     chartMove: (number, who) =>
       `${number} (${{ you: 'you', computer: 'the computer', friend: 'your friend', first: 'first', second: 'second' }[who]})`,
     todaysDeal: 'Today’s deal',
-    todaysStreak: (days, streak) => `Today’s deal: played on ${days} ${days === 1 ? 'day' : 'days'}, ${streak} in a row`,
+    todaysStreak: (days, streak) =>
+      `Today’s deal: played on ${days} ${days === 1 ? 'day' : 'days'}` + (streak >= 2 ? `, ${streak} in a row` : ''),
+    shareResult: (outcome, difference) =>
+      outcome === 'draw'
+        ? 'Drew with the computer'
+        : `${outcome === 'you' ? 'Beat the computer' : 'Lost to the computer'} by ${difference} ${difference === 1 ? 'point' : 'points'}`,
     shareText: ({ date, level, result, givenUp }) =>
-      `pelsor, today’s deal ${date}\nLevel: ${level}\n${result}. ` +
-      (givenUp === 0 ? 'Every move the best!' : `${givenUp} ${givenUp === 1 ? 'point' : 'points'} given up against best play`),
+      `pelsor: today’s deal, ${date}\nLevel: ${level}\n${result}. ` +
+      (givenUp === 0
+        ? 'Every move was the best one!'
+        : `Gave up ${givenUp} ${givenUp === 1 ? 'point' : 'points'} against perfect play`),
     playAgainFriend: 'Play again with your friend',
-    askedRematch: 'Waiting for your friend to play again',
+    askedRematch: 'Waiting for your friend to agree to another game',
     friendWantsRematch: 'Your friend wants to play again',
-    nextGame: (first) => `The next game: you play ${first ? 'first (across)' : 'second (down)'}`,
+    nextGame: (first) => `Next game: you play ${first ? 'first (across)' : 'second (down)'}`,
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `Row ${row}, column ${column}: ${code === -1 ? 'the marker' : code === 0 ? 'empty' : code}` +
       (inLine ? (first ? ', in the mover’s row' : ', in the mover’s column') : '') +

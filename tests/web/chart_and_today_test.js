@@ -283,8 +283,16 @@ async function checkTodaysDeal(browser, problems) {
       0,
     ),
   );
-  assert.ok(text.startsWith('pelsor, today’s deal 2026-12-15\nLevel: random (Elo 0)\n'), `the date and the level: ${text}`);
-  assert.ok(text.includes(`. ${givenUp === 0 ? 'Every move the best' : `${givenUp} point`}`), `the points given up: ${text}`);
+  // The player's seat: first, unless the computer was chosen to be.
+  const youAre = await page.$eval('#players', (select) => (select.value === 'first' ? 'second' : 'first'));
+  const outcome = result.outcome === 'draw' ? 'draw' : result.outcome === youAre ? 'you' : 'computer';
+  const expected = says.shareText({
+    date: '2026-12-15',
+    level: says.levelRandom,
+    result: says.shareResult(outcome, result.difference),
+    givenUp,
+  });
+  assert.strictEqual(text, expected, 'the date, the level, the result in the player\'s words, the points given up');
   // No number of the board: only the date's, the level's rating, the
   // difference and the points given up.
   const numbers = (text.match(/\d+/g) || []).map(Number).sort((a, b) => a - b);
