@@ -70,6 +70,15 @@
   };
   const kSetupKey = 'pelsor.setup';
   const kGameKey = 'pelsor.game';
+  // This tab's own name for the game it keeps (see otherTabSaved).
+  const tabId = Array.from(window.crypto.getRandomValues(new Uint32Array(2)), (word) => word.toString(36)).join('-');
+  // The game another tab saved over this one's, while this one has not moved since.
+  let gameOfOtherTab = null;
+  // A kept game as a reload can play it again.
+  const keptGameReadable = (saved) =>
+    saved !== null && typeof saved === 'object' && Array.isArray(saved.args) && Array.isArray(saved.lines) &&
+    saved.lines.length > 0 && saved.args.every((arg) => typeof arg === 'string') &&
+    saved.lines.every((line) => typeof line === 'string');
   const kKeypadKey = 'pelsor.keypad';
   // The days today's deal was played, oldest first (YYYY-MM-DD, in UTC).
   const kDaysKey = 'pelsor.days';
@@ -714,11 +723,15 @@
   // stall the page.
   const kMostKeptLines = 5000;
   function saveGame(current) {
-    return storage.set(kGameKey, { args: current.args, lines: current.lines, today: current.today });
+    const saved = storage.set(kGameKey, { args: current.args, lines: current.lines, today: current.today, tab: tabId });
+    if (saved) otherTabSaved(null);
+    return saved;
   }
 
+  // A game replayed (a reload, Undo, another language) is kept once it is
+  // where it was, not line by line on its way there.
   function keepLines(current) {
-    if (current.keepTimer !== null || current.unkept) return;
+    if (current.keepTimer !== null || current.unkept || current.replaying) return;
     if (current.lines.length > kMostKeptLines) {
       current.unkept = true;
       storage.remove(kGameKey);
@@ -899,6 +912,8 @@
           // it is where it was, and says so once, in the page's language.
           if (current.replaying && current.replay.length === 0 && current.discipline.ready.length === 0) {
             current.replaying = false;
+            // Not over a game another tab saved since: only a move does that.
+            if (gameOfOtherTab === null) keepLines(current);
             showTakeBack();
             // After Undo or Redo: what was done, and the scores it left.
             if (current.arrivalSaid) {
@@ -1723,6 +1738,7 @@
       showLanguage();
       labelTerminal();
       showSetupNote();
+      otherTabSaved(gameOfOtherTab);
       if (game === null) return;
       if (game.friend) {
         showFriend();
@@ -1737,7 +1753,40 @@
     });
   }
   window.addEventListener('pagehide', () => {
-    if (game !== null && !game.over && !game.unkept) saveGame(game);
+    if (game !== null && !game.over && !game.unkept && gameOfOtherTab === null) saveGame(game);
+  });
+
+  // Every tab of the page keeps its game under one name. A tab whose game
+  // another tab has saved over says so and offers that game; it writes its
+  // own back only when a move is made here, which tells the other tab in
+  // turn. A tab whose saved game is removed elsewhere (a game ended or
+  // begun there) keeps its own again, so that a reload finds it.
+  function otherTabSaved(saved) {
+    gameOfOtherTab = saved;
+    byId('other-tab').hidden = saved === null;
+    if (saved !== null) byId('other-tab-text').textContent = says.otherTabSaved;
+  }
+  const sameLines = (one, other) => one.length === other.length && one.every((line, at) => line === other[at]);
+  window.addEventListener('storage', (event) => {
+    if (event.key !== kGameKey || game === null) return;
+    const saved = storage.get(kGameKey);
+    if (saved === null) {
+      if (!game.over && !game.unkept && !game.replaying && game.lines.length > 0) saveGame(game);
+      return;
+    }
+    if (!keptGameReadable(saved) || saved.tab === tabId) return;
+    if (sameLines(saved.args, game.args) && sameLines(saved.lines, game.lines)) return;
+    otherTabSaved(saved);
+  });
+  byId('open-other-tab').addEventListener('click', () => {
+    const saved = gameOfOtherTab;
+    if (saved === null || !givesUpGame()) return;
+    otherTabSaved(null);
+    redoLines = [];
+    leaveFriendGame();
+    restart(saved.args, saved.lines);
+    game.today = typeof saved.today === 'string' ? saved.today : null;
+    focusTyping();
   });
 
   fit();
@@ -1745,8 +1794,7 @@
   // anything else starts at once, a game left unfinished where it was.
   function startHere() {
     const saved = storage.get(kGameKey);
-    if (saved && Array.isArray(saved.args) && Array.isArray(saved.lines) && saved.lines.length > 0 &&
-        saved.args.every((arg) => typeof arg === 'string') && saved.lines.every((line) => typeof line === 'string')) {
+    if (keptGameReadable(saved)) {
       startGame(saved.args, saved.lines);
       game.today = typeof saved.today === 'string' ? saved.today : null;
     } else {

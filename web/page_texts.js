@@ -141,6 +141,8 @@ const pageTexts = {
       (givenUp === 0 ? 'すべて最善手でした！' : `最善手より計${givenUp}点損しました`),
     playAgainFriend: '友だちともう一度遊ぶ',
     askedRematch: 'もう一度遊ぶか、友だちの返事を待っています',
+    otherTabSaved: '別のタブのゲームが、このゲームの代わりに保存されました。ここで次の手を指すと、こちらを保存し直します',
+    openOtherTab: '別のタブのゲームを続ける',
     friendWantsRematch: '友だちがもう一度遊びたいそうです',
     nextGame: (first) => `次のゲームです。あなたは${first ? '先行(横)' : '後攻(縦)'}です`,
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
@@ -281,6 +283,8 @@ const pageTexts = {
         : `Gave up ${givenUp} ${givenUp === 1 ? 'point' : 'points'} against perfect play`),
     playAgainFriend: 'Play again with your friend',
     askedRematch: 'Waiting for your friend to agree to another game',
+    otherTabSaved: 'Another tab has saved its game in place of this one. Your next move here saves this one again',
+    openOtherTab: 'Continue the other tab’s game',
     friendWantsRematch: 'Your friend wants to play again',
     nextGame: (first) => `Next game: you play ${first ? 'first (across)' : 'second (down)'}`,
     cellName: ({ row, column, code, inLine, first, margin, match }) =>

@@ -3,7 +3,8 @@
 // them (its transcript then the golden one of the same answers); the
 // players and the level changed halfway say beside the setup that they
 // apply from the next game, and the game goes on as it was; the language
-// chosen on the page survives a reload, whatever the address said.
+// chosen on the page survives a reload, whatever the address said. Two
+// tabs share one saved game, and neither loses the other's in silence.
 //
 //   node settings_test.js BUILD_DIR DATA_DIR CHROMIUM
 
@@ -18,10 +19,11 @@ const { pageTexts } = require('../../web/page_texts.js');
 const testArguments = chromiumTestArguments();
 const { buildDir, dataDir, pageUrl } = testArguments;
 
-const openSettings = (browser, problems, query) =>
+const openSettings = (browser, problems, query, context = null) =>
   openPage(browser, problems, `${pageUrl}${query}`, {
     media: [{ name: 'prefers-reduced-motion', value: 'reduce' }],
     waitForLoad: true,
+    context,
   });
 
 async function typeLine(page, line) {
@@ -90,7 +92,54 @@ async function checkLanguageSurvivesReload(browser, problems) {
   console.log('the language chosen on the page survives a reload, whatever the address said');
 }
 
+// Two tabs of one browser: the second takes up the game the first left
+// saved; a move there saves over it, which the first then says, offering
+// that game, and takes it when asked; a move in the first tells the second
+// in turn. Identical games say nothing.
+async function checkTwoTabs(browser, problems) {
+  const golden = await loadGolden(buildDir, dataDir, 'seed1');
+  const says = pageTexts.ja;
+  const first = await openSettings(browser, problems, '?lang=ja');
+  await first.page.select('#players', 'two');
+  const play = async (tab, line, what) => {
+    await tab.page.bringToFront();
+    await typeLine(tab.page, golden.lines[line]);
+    await expectRows(rowsOf(tab.page), screenAfter(golden, line + 1), `${what}, line ${line + 1}`);
+  };
+  // Polled by time: a tab in the background draws no frames to poll by.
+  const keptLines = (tab, count) =>
+    tab.page.waitForFunction(
+      (lines) => (JSON.parse(localStorage.getItem('pelsor.game')) || { lines: [] }).lines.length === lines,
+      { polling: 100 },
+      count,
+    );
+  const noteShown = (tab) =>
+    tab.page.waitForFunction(() => !document.getElementById('other-tab').hidden, { polling: 100, timeout: 20000 });
+  const noteHidden = (tab) => tab.page.$eval('#other-tab', (note) => note.hidden);
+  for (let line = 0; line < 3; ++line) await play(first, line, 'the first tab');
+  await keptLines(first, 3);
+  const second = await openSettings(browser, problems, '?lang=ja', first.context);
+  await expectRows(rowsOf(second.page), screenAfter(golden, 3), 'the second tab takes up the saved game');
+  await keptLines(second, 3);
+  assert.ok(await noteHidden(first), 'the same game kept again says nothing');
+  await play(second, 3, 'the second tab');
+  await noteShown(first);
+  assert.strictEqual(await first.page.$eval('#other-tab-text', (text) => text.textContent), says.otherTabSaved, 'the first tab says so');
+  await first.page.bringToFront();
+  await first.page.evaluate(() => {
+    window.confirm = () => true;
+  });
+  await first.page.click('#open-other-tab');
+  await expectRows(rowsOf(first.page), screenAfter(golden, 4), 'the first tab goes on with the second tab\'s game');
+  assert.ok(await noteHidden(first), 'and says no more of it');
+  await play(first, 4, 'the first tab again');
+  await noteShown(second);
+  await first.context.close();
+  console.log('two tabs: the one saved over says so, offers the other\'s game and takes it; a move tells the other');
+}
+
 runInChromium(testArguments, async (browser, problems) => {
   await checkMidGameSettings(browser, problems);
+  await checkTwoTabs(browser, problems);
   await checkLanguageSurvivesReload(browser, problems);
 });
