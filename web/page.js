@@ -444,7 +444,10 @@
     if (textarea !== null) textarea.tabIndex = open ? 0 : -1;
     fit();
   }
-  showTranscript(window.matchMedia('(min-width: 48rem)').matches);
+  // Open from the start only where it fits beside a large board: a wide
+  // screen held sideways, taller than a phone. Upright, a tablet gives its
+  // width to the board; a phone held sideways, its height.
+  showTranscript(window.matchMedia('(min-width: 48rem) and (orientation: landscape) and (min-height: 33rem)').matches);
   transcriptToggle.addEventListener('click', () => {
     showTranscript(!transcriptOpen());
     if (transcriptOpen()) transcriptPanel.scrollIntoView({ block: 'nearest' });

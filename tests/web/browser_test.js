@@ -559,7 +559,7 @@ async function checkLanguages(browser, problems, seed1) {
     lang: 'en',
     title: 'pelsor — a number-taking game',
     newGame: 'New game',
-    level: 'perfect (Elo 470)',
+    level: 'Perfect (Elo 470)',
     keypad: 'number keys',
     pressed: 'en',
   });

@@ -37,8 +37,9 @@ const kSizes = [
   [768, 1024],
   [1280, 800],
 ];
-// Where the transcript opens beside the board at first.
-const kOpenBeside = (width) => width >= 768;
+// Where the transcript opens beside the board at first: a wide screen
+// held sideways, taller than a phone.
+const kOpenBeside = ([width, height]) => width >= 768 && width > height && height >= 528;
 // Moves tapped in each game: enough for the longest lines (the computer's
 // take, a score in two digits).
 const kMoves = 5;
@@ -189,7 +190,7 @@ async function checkGame(browser, problems, size, language) {
       collapsed: document.querySelector('#transcript').classList.contains('collapsed'),
       seen: getComputedStyle(document.querySelector('#transcript')).opacity !== '0',
     }));
-  const open = kOpenBeside(size[0]);
+  const open = kOpenBeside(size);
   assert.deepStrictEqual(await panel(), { expanded: String(open), controls: 'transcript', collapsed: !open, seen: open }, `${what}: the transcript at first`);
   await page.tap('#transcript-toggle');
   assert.deepStrictEqual(await panel(), { expanded: String(!open), controls: 'transcript', collapsed: open, seen: !open }, `${what}: the transcript toggled`);
