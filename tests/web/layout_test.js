@@ -181,6 +181,10 @@ async function checkGame(browser, problems, size, language) {
     `${what}: turn ${at('#turn')}, cells ${boxText({ ...cells[0], right: cells[15].right, bottom: cells[15].bottom })} ` +
       `(${Math.round(cells[0].right - cells[0].left)} px), scores ${at('#scores')}, last move ${at('#last-move')}`,
   );
+  // The board as large as the screen allows: its side at least 45 % of the
+  // screen's shorter side (an upright tablet's board once had 29 %).
+  const side = cells[15].right - cells[0].left;
+  assert.ok(side >= 0.45 * Math.min(...size), `${what}: the board's side ${Math.round(side)} px`);
 
   // The transcript's button opens and closes it, where it is said to.
   const panel = () =>
