@@ -144,7 +144,8 @@ const pageTexts = {
     otherTabSaved: '別のタブのゲームが、このゲームの代わりに保存されました。ここで次の手を指すと、こちらを保存し直します',
     openOtherTab: '別のタブのゲームを続ける',
     friendWantsRematch: '友だちがもう一度遊びたいそうです',
-    nextGame: (first) => `次のゲームです。あなたは${first ? '先行(横)' : '後攻(縦)'}です`,
+    nextGame: (first) =>
+      first ? '次のゲームです。あなたは先行(横)です。「配る」を押して始めてください' : '次のゲームです。あなたは後攻(縦)です。友だちが盤を配るのを待っています',
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `${row}行${column}列: ${code === -1 ? '目印' : code === 0 ? '空き' : code}` +
       (inLine ? (first ? ' (手番の行)' : ' (手番の列)') : '') +
@@ -286,7 +287,8 @@ const pageTexts = {
     otherTabSaved: 'Another tab has saved its game in place of this one. Your next move here saves this one again',
     openOtherTab: 'Continue the other tab’s game',
     friendWantsRematch: 'Your friend wants to play again',
-    nextGame: (first) => `Next game: you play ${first ? 'first (across)' : 'second (down)'}`,
+    nextGame: (first) =>
+      first ? 'Next game: you play first (across). Tap Deal to start' : 'Next game: you play second (down). Waiting for your friend to deal',
     cellName: ({ row, column, code, inLine, first, margin, match }) =>
       `Row ${row}, column ${column}: ${code === -1 ? 'the marker' : code === 0 ? 'empty' : code}` +
       (inLine ? (first ? ', in the mover’s row' : ', in the mover’s column') : '') +
