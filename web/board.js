@@ -156,7 +156,34 @@ class BoardView {
       // button on a click), from where the board keeps it.
       if (button && document.activeElement !== button) button.focus({ preventScroll: true });
       if (button) this.tap(Number(button.parentElement.dataset.row), Number(button.parentElement.dataset.column));
+      const cell = button ? null : event.target.closest('.cell');
+      if (cell) this.tappedElsewhere(Number(cell.dataset.row), Number(cell.dataset.column));
     });
+    // The cells a person may take are one stop of Tab; the arrow keys move
+    // between them, in the line's order (the buttons' own), and Enter or
+    // Space takes the one focused.
+    this.cellsElement.addEventListener('keydown', (event) => {
+      const button = event.target.closest('button');
+      if (!button || event.ctrlKey || event.altKey || event.metaKey) return;
+      const buttons = [...this.cellsElement.querySelectorAll('button')];
+      const at = buttons.indexOf(button);
+      const steps = { ArrowLeft: at - 1, ArrowUp: at - 1, ArrowRight: at + 1, ArrowDown: at + 1, Home: 0, End: buttons.length - 1 };
+      if (!(event.key in steps)) return;
+      event.preventDefault();
+      const to = buttons[Math.max(0, Math.min(buttons.length - 1, steps[event.key]))];
+      this.rove(to);
+      to.focus();
+    });
+    this.cellsElement.addEventListener('focusin', (event) => {
+      const button = event.target.closest('button');
+      if (button) this.rove(button);
+    });
+    // What the board has to tell the player (a tap that took nothing, and
+    // why); the page shows it and says it.
+    this.messageLine = element.querySelector('#board-message');
+    this.tell = (text) => {
+      this.messageLine.textContent = text;
+    };
     this.reset();
   }
 
@@ -181,6 +208,7 @@ class BoardView {
     };
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
+    this.messageLine.textContent = '';
     // A deal asked for before the game asked; one handed to the game.
     this.seedToAnswer = dealAsked ? dealAsked.seed : null;
     this.seedGiven = false;
@@ -281,6 +309,7 @@ class BoardView {
         if (game.person && this.ordinalToAnswer === null) said = says.whichOne(data.number, game.mover === 'first');
         break;
       case 'take':
+        this.tell('');
         game.lastTake = { row: data.row, column: data.column, code: data.code, byComputer: !game.person, mover: game.mover };
         said = this.takeText(game.lastTake);
         this.listMove(game.lastTake);
@@ -292,6 +321,8 @@ class BoardView {
         if (data.reason !== 'no-match') said = says.refusedOrdinal;
         else if (game.named === 0) said = says.refusedNoEmptyCell(game.mover === 'first');
         else said = says.refusedNoMatch(game.mover === 'first');
+        // Seen as well as heard, until the next take.
+        this.messageLine.textContent = said;
         break;
       case 'scores': {
         Object.assign(game, { scores: data.scores, board: data.board, marker: data.marker, question: null });
@@ -361,6 +392,18 @@ class BoardView {
     const players = this.playersHere();
     const who = take.byComputer ? 'computer' : players?.other === 'computer' ? 'you' : take.mover;
     return this.says.took({ who, code: take.code, row: take.row + 1, column: take.column + 1 });
+  }
+
+  // Moves taken back in words: who took what, and where.
+  takenBackText(takes) {
+    const players = this.playersHere();
+    const named = takes.map((take) => ({
+      who: take.byComputer ? 'computer' : players?.other === 'computer' ? 'you' : take.mover,
+      code: take.code,
+      row: take.row + 1,
+      column: take.column + 1,
+    }));
+    return this.says.takenBack(named);
   }
 
   // What the game asks now, for one who has just come (a reload, another
@@ -446,6 +489,22 @@ class BoardView {
     if (index < 0) return false;
     if (game.question === 'move') return true;
     return game.question === 'ordinal' && game.matches.includes(index);
+  }
+
+  // A tap on a cell no answer may name, while a person here is to answer:
+  // why it took nothing.
+  tappedElsewhere(row, column) {
+    const { game, says } = this;
+    if (this.viewing !== null || !game.board || game.result || !game.person || !game.open) return;
+    if (!this.answersHere(game.mover) || this.tappable(row, column)) return;
+    const first = game.mover === 'first';
+    if (game.question === 'ordinal') this.tell(says.notAChoice(game.ordinalNumber, first));
+    else if (game.question === 'move') this.tell(says.outOfLine(first, first ? game.marker[0] + 1 : game.marker[1] + 1));
+  }
+
+  // The one cell of the line that Tab stops at: the one last focused.
+  rove(button) {
+    for (const other of this.cellsElement.querySelectorAll('button')) other.tabIndex = other === button ? 0 : -1;
   }
 
   tap(row, column) {
@@ -576,6 +635,9 @@ class BoardView {
   // question).
   keepFocus(focused) {
     const active = document.activeElement;
+    const tabStop = this.cellsElement.querySelector('button[tabindex="0"]');
+    const roving = (focused && focused.querySelector('button')) || tabStop || this.cellsElement.querySelector('button');
+    if (roving) this.rove(roving);
     const lost = focused !== null && !this.cellsElement.contains(active);
     const waiting = active === this.cellsElement;
     if (!lost && !waiting) return;

@@ -83,6 +83,12 @@ const pageTexts = {
     refusedNoMatch: (first) => `取れません: ${first ? '+ の行' : '+ の列'}にありません。もう一度どうぞ`,
     refusedNoEmptyCell: (first) => `取れません: ${first ? '+ の行' : '+ の列'}に空いたマスがありません。もう一度どうぞ`,
     refusedOrdinal: '取れません: その番号のマスはありません。もう一度どうぞ',
+    outOfLine: (first, line) => `そのマスは取れません。取れるのは\u00a0+\u00a0のある${line}${first ? '行目' : '列目'}のマスです`,
+    notAChoice: (number, first) =>
+      `そのマスは選べません。選べる${number === 0 ? '空いたマス' : `${number}`}をタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
+    notANumber: (first, line) => `数ではありません。${line}${first ? '行目' : '列目'}の数を入力するか、マスをタップしてください`,
+    notANumberOrdinal: (number, first) => `数ではありません。${first ? '左' : '上'}から何番目かを入力するか、マスをタップしてください`,
+    typeOrChoose: '数を入力するか、矢印キーでマスを選んでから Enter を押してください',
     hintSaid: (moves) => `ヒント: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.ja)}は${signed(move.margin)}`).join('、')}`,
     firstWins: (difference) => `先行の勝ち (${difference}点差)`,
     secondWins: (difference) => `後攻の勝ち (${difference}点差)`,
@@ -118,6 +124,15 @@ const pageTexts = {
     agree: '戻してよい',
     refuse: '断る',
     takeBackAgreed: '一手戻しました',
+    takenBack: (takes) =>
+      `${takes.length}手戻しました: ` +
+      takes
+        .map(({ who, code, row, column }) => {
+          const name = { computer: 'コンピューター', you: 'あなた', first: '先行(横)', second: '後攻(縦)' }[who];
+          const what = code === 0 ? '\u00a0+\u00a0を移した' : code === -1 ? '動かずに1点減らした' : `${code}を取った`;
+          return `${name}が${what}手 (${row}行${column}列)`;
+        })
+        .join('、'),
     playedAgain: '戻した手をやり直しました',
     takeBackRefused: '一手戻すのは断られました',
     // The game as a chart, and today's deal.
@@ -217,6 +232,13 @@ const pageTexts = {
     refusedNoMatch: (first) => `Nothing taken: that is not in the ${first ? 'row' : 'column'} of the +. Try again`,
     refusedNoEmptyCell: (first) => `Nothing taken: the ${first ? 'row' : 'column'} of the + has no empty cell. Try again`,
     refusedOrdinal: 'Nothing taken: no cell has that place. Try again',
+    outOfLine: (first, line) =>
+      `That cell cannot be taken: this turn takes from ${first ? 'row' : 'column'} ${line}, the ${first ? 'row' : 'column'} of the +`,
+    notAChoice: (number, first) =>
+      `That cell is not one to choose: tap one of the ${number === 0 ? 'empty cells' : `${number}s`} marked, or type its place from the ${first ? 'left' : 'top'}`,
+    notANumber: (first, line) => `That is not a number: type a number from ${first ? 'row' : 'column'} ${line}, or tap one`,
+    notANumberOrdinal: (number, first) => `That is not a number: type the cell’s place from the ${first ? 'left' : 'top'}, or tap it`,
+    typeOrChoose: 'Type a number, or choose a cell with the arrow keys, then press Enter',
     hintSaid: (moves) => `Hint: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.en)} gives ${signed(move.margin)}`).join(', ')}`,
     firstWins: (difference) => `First wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
     secondWins: (difference) => `Second wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
@@ -252,6 +274,18 @@ const pageTexts = {
     agree: 'Agree',
     refuse: 'Refuse',
     takeBackAgreed: 'The move was taken back',
+    takenBack: (takes) =>
+      'Taken back: ' +
+      takes
+        .map(({ who, code, row, column }) => {
+          const name = { computer: 'the computer', you: 'you', first: 'first (across)', second: 'second (down)' }[who];
+          const whose = { computer: 'the computer’s', you: 'your', first: 'first’s', second: 'second’s' }[who];
+          const where = `row ${row}, column ${column}`;
+          if (code === 0) return `${whose} move of the + to ${where}`;
+          if (code === -1) return `${whose} stay on the + at ${where}`;
+          return `the ${code} ${name} took at ${where}`;
+        })
+        .join(', and '),
     playedAgain: 'The move was played again',
     takeBackRefused: 'Taking back was refused',
     chartTitle: 'Who was ahead',
