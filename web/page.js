@@ -602,8 +602,9 @@
       true,
     );
   }
-  // Keys typed at the page, anywhere but in a field of text (the board, a
-  // button, nothing focused, as at the start), reach the game as the
+  // Keys typed at the page, anywhere but in a field of text one may type
+  // into (the board, a button, a link copied, nothing focused, as at the
+  // start), reach the game as the
   // terminal would send them: a number typed is the answer, whatever cell
   // or button has the focus. Enter presses what has the focus (a cell
   // takes it) only where nothing was typed since the focus came there;
@@ -614,7 +615,7 @@
   const isTextField = (element) =>
     element instanceof HTMLTextAreaElement ||
     element instanceof HTMLSelectElement ||
-    (element instanceof HTMLInputElement && !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(element.type)) ||
+    (element instanceof HTMLInputElement && !element.readOnly && !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(element.type)) ||
     (element instanceof HTMLElement && element.isContentEditable);
   function typedAtPage(event) {
     // The focus moved by the player (the page's own moves of it do not
@@ -722,6 +723,10 @@
       theme: darkScheme.matches ? themes.dark : themes.light,
     });
     terminal.open(terminalElement);
+    // The cursor shows where the next answer goes whether or not the
+    // terminal has the keys (they may come from the board); xterm.js draws
+    // it only once the terminal has been focused or typed into.
+    if (typeof terminal._core?._showCursor === 'function') terminal._core._showCursor();
     terminalElement.setAttribute('role', 'region');
     textarea = terminal.textarea;
     // The terminal's rows stay readable to a screen reader, but its own live

@@ -419,7 +419,7 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     assert.deepStrictEqual(last, { type: 'answer', question: 'closing', value: 0, by: 'person' }, 'Play again answers the closing question');
     assert.strictEqual(await page.$eval('#players', (select) => select.value), setup.players);
     assert.strictEqual(await page.$eval('#play-again', (button) => button.hidden), true, 'no result card in the next game');
-    assert.ok(await page.evaluate(() => document.querySelector('#cells button') === document.activeElement), 'the next game: the focus on a cell');
+    assert.ok(await page.evaluate(() => document.activeElement.matches('#cells button')), 'the next game: the focus on a cell');
     const next = await heardAndShouldHear(page, language, { againstComputer });
     const [answer, dealt] = next.events;
     assert.strictEqual(answer.question, 'seed', 'the next game: dealt at once');
@@ -575,7 +575,7 @@ async function checkFocusAndClosedPanel(browser, problems) {
   await page.waitForSelector('.xterm-helper-textarea');
   await settled(page);
   await page
-    .waitForFunction(() => document.querySelector('#cells button') === document.activeElement)
+    .waitForFunction(() => document.activeElement.matches('#cells button'))
     .catch(async () => assert.fail(`after a reload: the focus on ${await page.evaluate(() => document.activeElement.outerHTML.slice(0, 80))}`));
   const closed = await page.$eval('#transcript', (panel) => ({ collapsed: panel.classList.contains('collapsed'), inert: panel.inert }));
   assert.deepStrictEqual(closed, { collapsed: true, inert: true }, 'the closed transcript is inert');
