@@ -80,6 +80,10 @@ class BoardView {
     this.scoresLine = element.querySelector('#scores');
     this.lastMoveLine = element.querySelector('#last-move');
     this.hintLegend = element.querySelector('#hint-legend');
+    // The game's id during play, its seed, with a link that deals it again.
+    this.gameId = element.querySelector('#game-id');
+    this.gameSeed = element.querySelector('#game-seed');
+    this.gameLink = element.querySelector('#game-link');
     // The seed question answered on the board: a random deal, or a seed of
     // one's own, each the answer the console would have typed.
     this.seedForm = element.querySelector('#seed-form');
@@ -205,6 +209,7 @@ class BoardView {
       lastTake: null,
       result: null,
       computer: null, // the computer's seat, once it has moved
+      seed: null, // once dealt
     };
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
@@ -278,7 +283,7 @@ class BoardView {
     let said = null;
     switch (data.type) {
       case 'dealt':
-        Object.assign(game, { board: data.board, marker: data.marker, lastTake: null, result: null });
+        Object.assign(game, { board: data.board, marker: data.marker, lastTake: null, result: null, seed: data.seed });
         break;
       case 'turn': {
         Object.assign(game, {
@@ -555,6 +560,16 @@ class BoardView {
     else if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
     this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
+    const { seed } = this.game;
+    this.gameId.hidden = seed === null;
+    if (seed !== null) {
+      this.gameSeed.textContent = says.gameSeed(seed);
+      // Relative, so that whoever opens it sees the deal in their own
+      // language.
+      const link = `?seed=${seed}`;
+      if (this.gameLink.getAttribute('href') !== link) this.gameLink.setAttribute('href', link);
+      this.gameLink.textContent = says.dealLink;
+    }
     const take = game.lastTake;
     // Whoever moved: two people at one device see each other's take.
     this.lastMoveLine.textContent = take ? this.takeText(take) : '';

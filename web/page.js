@@ -1846,10 +1846,38 @@
   });
 
   fit();
+  // A deal's link (?seed=N): that deal, as the page is set up, dealt at
+  // once; the game left unfinished instead where it is that deal. The seed
+  // leaves the address once dealt, so that a reload or a new game later
+  // does not deal it again.
+  function linkedSeed() {
+    const seed = new URLSearchParams(window.location.search).get('seed');
+    return seed !== null && /^[0-9]{1,9}$/.test(seed) ? String(Number(seed)) : null;
+  }
+  function forgetLinkedSeed() {
+    try {
+      const address = new URL(window.location.href);
+      address.searchParams.delete('seed');
+      window.history.replaceState(window.history.state, '', address.href);
+    } catch (error) {
+      // An address that cannot be changed: a reload deals the seed again.
+    }
+  }
+
   // An invitation waits to learn whether a server is behind the page;
   // anything else starts at once, a game left unfinished where it was.
   function startHere() {
     const saved = storage.get(kGameKey);
+    const seed = linkedSeed();
+    if (seed !== null) forgetLinkedSeed();
+    const savedSeed = saved && Array.isArray(saved.lines) && typeof saved.lines[0] === 'string' ? saved.lines[0].trim() : null;
+    if (seed !== null && savedSeed !== seed) {
+      storage.remove(kGameKey);
+      startGame(gameArguments(), []);
+      boardView.dealSeed = Number(seed);
+      boardView.answerSeed(seed);
+      return;
+    }
     if (saved && Array.isArray(saved.args) && Array.isArray(saved.lines) && saved.lines.length > 0 &&
         saved.args.every((arg) => typeof arg === 'string') && saved.lines.every((line) => typeof line === 'string')) {
       startGame(saved.args, saved.lines);

@@ -595,7 +595,57 @@ async function checkFocusAndClosedPanel(browser, problems) {
   console.log('the focus on the board after the seats, Deal and a reload; the closed transcript out of Tab and the accessibility tree');
 }
 
+// The game's id during play, its seed, in both languages, with a link
+// that deals it again; an address naming a seed deals it at once, and
+// leaves the address, so that a reload keeps the game; one naming no
+// number deals nothing of itself.
+async function checkGameId(browser, problems) {
+  const dealtSeed = (page) =>
+    page
+      .waitForFunction(() => window.heardEvents.find((event) => event.type === 'dealt'))
+      .then((handle) => handle.jsonValue())
+      .then((dealt) => dealt.seed);
+  const shown = (page) =>
+    page.evaluate(() => ({
+      hidden: document.querySelector('#game-id').hidden,
+      seed: document.querySelector('#game-seed').textContent,
+      link: document.querySelector('#game-link').getAttribute('href'),
+      linkText: document.querySelector('#game-link').textContent,
+    }));
+  for (const language of ['ja', 'en']) {
+    const says = pageTexts[language];
+    // Dealt from the board: shown, and linked.
+    let { page, context } = await openHearing(browser, problems, { query: `?lang=${language}` });
+    await choose(page, { players: 'two' });
+    assert.strictEqual((await shown(page)).hidden, true, `${language}: no id before the deal`);
+    await page.waitForSelector('#deal:not([disabled])');
+    await page.tap('#deal');
+    const seed = await dealtSeed(page);
+    await settled(page);
+    assert.deepStrictEqual(await shown(page), { hidden: false, seed: says.gameSeed(seed), link: `?seed=${seed}`, linkText: says.dealLink }, `${language}: the id shown`);
+    assert.ok(await page.evaluate(() => { const box = document.querySelector('#game-id').getBoundingClientRect(); return box.bottom <= window.innerHeight && box.height > 0; }), `${language}: the id in the first screen`);
+    await context.close();
+    // The link opened afresh: the same deal, at once; the address then
+    // names it no more.
+    ({ page, context } = await openHearing(browser, problems, { query: `?seed=${seed}&lang=${language}` }));
+    assert.strictEqual(await dealtSeed(page), seed, `${language}: the link deals its seed`);
+    await settled(page);
+    assert.strictEqual((await shown(page)).seed, says.gameSeed(seed), `${language}: the linked deal's id`);
+    assert.strictEqual(await page.evaluate(() => new URLSearchParams(window.location.search).get('seed')), null, `${language}: the seed leaves the address`);
+    await context.close();
+  }
+  for (const query of ['?seed=abc', '?seed=-5', '?seed=']) {
+    const { page, context } = await openHearing(browser, problems, { query });
+    await page.waitForSelector('#deal:not([disabled])');
+    await settled(page);
+    assert.ok(!(await page.evaluate(() => window.heardEvents.some((event) => event.type === 'dealt'))), `${query}: nothing dealt`);
+    await context.close();
+  }
+  console.log('the game\'s id shown during play with its link, in both languages; ?seed= deals it');
+}
+
 runInChromium(testArguments, async (browser, problems) => {
+  await checkGameId(browser, problems);
   await checkFocusAndClosedPanel(browser, problems);
   await checkKeysAtTheBoard(browser, problems);
   const hint = await loadGolden(buildDir, dataDir, 'hint');
