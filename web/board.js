@@ -80,6 +80,8 @@ class BoardView {
     this.scoresLine = element.querySelector('#scores');
     this.lastMoveLine = element.querySelector('#last-move');
     this.hintLegend = element.querySelector('#hint-legend');
+    // While both players stay on the +, the game goes round in circles.
+    this.circlesLine = element.querySelector('#circles');
     // The game's id during play, its seed, with a link that deals it again.
     this.gameId = element.querySelector('#game-id');
     this.gameSeed = element.querySelector('#game-seed');
@@ -214,6 +216,8 @@ class BoardView {
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
     this.messageLine.textContent = '';
+    // The stays on the + in a row, since the last number or empty cell taken.
+    this.stays = 0;
     // A deal asked for before the game asked; one handed to the game.
     this.seedToAnswer = dealAsked ? dealAsked.seed : null;
     this.seedGiven = false;
@@ -277,7 +281,7 @@ class BoardView {
   }
 
   // Takes one event of the game; returns what the live region should say of
-  // it, if anything.
+  // it, if anything: a text, or several in order.
   event(data) {
     const { game, says } = this;
     let said = null;
@@ -318,6 +322,11 @@ class BoardView {
         game.lastTake = { row: data.row, column: data.column, code: data.code, byComputer: !game.person, mover: game.mover };
         said = this.takeText(game.lastTake);
         this.listMove(game.lastTake);
+        // Both players staying on the +, one after the other, leave the
+        // board as it was two moves before: said once, as the circle
+        // closes, not at every turn of it.
+        this.stays = data.code === -1 ? this.stays + 1 : 0;
+        if (this.stays === 2) said = [said, this.says.circles];
         break;
       case 'answer':
         if (data.question === 'move') game.named = data.value;
@@ -584,6 +593,9 @@ class BoardView {
     if (game.hint && game.question === 'move') for (const move of game.hint) margins.set(move.index, move.margin);
     // The figures under the cells say what they are wherever they show.
     this.hintLegend.hidden = margins.size === 0;
+    const circling = this.stays >= 2 && !this.game.result && !viewing;
+    this.circlesLine.hidden = !circling;
+    if (circling) this.circlesLine.textContent = says.circles;
     // A cell's button is rebuilt only when it comes or goes, so that the
     // keyboard's focus stays where it is; where it goes with its button,
     // the board keeps it (below).

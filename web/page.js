@@ -1056,7 +1056,7 @@
           noteMove(current, data);
           if (data.type === 'answer' || data.type === 'result') current.unanswered = null;
           const said = boardView.event(data);
-          if (said !== null && !current.replaying) announce(said);
+          if (said !== null && !current.replaying) for (const text of [].concat(said)) announce(text);
           if (data.type === 'closing' && !current.replaying) closingAsked();
         },
         write: (bytes) => {

@@ -126,6 +126,8 @@ const pageTexts = {
     agree: '戻してよい',
     refuse: '断る',
     takeBackAgreed: '一手戻しました',
+    circles:
+      '二人とも\u00a0+\u00a0のマスを選んだので、盤は前と同じです。このまま続けると、盤は変わらずに点が1点ずつ減るだけで、ゲームは終わりません。終わらせるには、どちらかが数を取るか、「新しいゲーム」を押してください',
     takenBack: (takes) =>
       `${takes.length}手戻しました: ` +
       takes
@@ -278,6 +280,8 @@ const pageTexts = {
     agree: 'Agree',
     refuse: 'Refuse',
     takeBackAgreed: 'The move was taken back',
+    circles:
+      'Both players stayed on the +, so the board is as it was. Going on like this, the game goes round in circles: the board never changes, each stay loses a point, and the game never ends. To end it, take a number, or press New game',
     takenBack: (takes) =>
       'Taken back: ' +
       takes

@@ -644,7 +644,56 @@ async function checkGameId(browser, problems) {
   console.log('the game\'s id shown during play with its link, in both languages; ?seed= deals it');
 }
 
+// Both players staying on the +, the game goes round in circles: said once
+// as the circle closes, heard and shown while it lasts, whatever the
+// stays that follow; a number taken ends it, and the next circle is said
+// again. Each step: what is typed at the board, then how often the circle
+// has been said, and whether it is shown.
+async function checkCircles(browser, problems) {
+  for (const language of ['en', 'ja']) {
+    const { circles } = pageTexts[language];
+    const { page, context } = await openHearing(browser, problems, { query: `?seed=1&lang=${language}` });
+    await choose(page, { players: 'two' });
+    await page.waitForSelector('#cells button');
+    await settled(page);
+    const kSteps = [
+      ['-1', 0, false],
+      ['-1', 1, true],
+      ['-1', 1, true],
+      ['-1', 1, true],
+      ['-1', 1, true],
+      ['a number', 1, false],
+      ['-1', 1, false],
+      ['-1', 2, true],
+    ];
+    for (const [step, [answer, said, shown]] of kSteps.entries()) {
+      const takes = await page.evaluate(() => window.heardEvents.filter((event) => event.type === 'take').length);
+      const typed =
+        answer === '-1'
+          ? '-1'
+          : await page.$$eval('.cell.in-line .number', (numbers) => {
+              // One that stands once in the line, so that nothing asks which.
+              const texts = numbers.map((number) => number.textContent);
+              return texts.find((text) => /^[1-9]/.test(text) && texts.indexOf(text) === texts.lastIndexOf(text));
+            });
+      assert.ok(typed, `${language}, step ${step + 1}: a number in the line`);
+      await page.keyboard.type(typed);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((count) => window.heardEvents.filter((event) => event.type === 'take').length > count, {}, takes);
+      await settled(page);
+      const heard = await page.evaluate((text) => window.heard.filter((line) => line === text).length, circles);
+      assert.strictEqual(heard, said, `${language}, step ${step + 1} (${typed}): the circle said ${heard} times`);
+      const line = await page.$eval('#circles', (element) => ({ hidden: element.hidden, text: element.textContent }));
+      assert.strictEqual(!line.hidden, shown, `${language}, step ${step + 1}: the circle shown`);
+      if (shown) assert.strictEqual(line.text, circles);
+    }
+    await context.close();
+  }
+  console.log('going round in circles: said once a circle, shown while it lasts, in both languages');
+}
+
 runInChromium(testArguments, async (browser, problems) => {
+  await checkCircles(browser, problems);
   await checkGameId(browser, problems);
   await checkFocusAndClosedPanel(browser, problems);
   await checkKeysAtTheBoard(browser, problems);
