@@ -80,6 +80,12 @@ class BoardView {
     this.scoresLine = element.querySelector('#scores');
     this.lastMoveLine = element.querySelector('#last-move');
     this.hintLegend = element.querySelector('#hint-legend');
+    // While both players stay on the +, the game goes round in circles.
+    this.circlesLine = element.querySelector('#circles');
+    // The game's id during play, its seed, with a link that deals it again.
+    this.gameId = element.querySelector('#game-id');
+    this.gameSeed = element.querySelector('#game-seed');
+    this.gameLink = element.querySelector('#game-link');
     // The seed question answered on the board: a random deal, or a seed of
     // one's own, each the answer the console would have typed.
     this.seedForm = element.querySelector('#seed-form');
@@ -156,7 +162,34 @@ class BoardView {
       // button on a click), from where the board keeps it.
       if (button && document.activeElement !== button) button.focus({ preventScroll: true });
       if (button) this.tap(Number(button.parentElement.dataset.row), Number(button.parentElement.dataset.column));
+      const cell = button ? null : event.target.closest('.cell');
+      if (cell) this.tappedElsewhere(Number(cell.dataset.row), Number(cell.dataset.column));
     });
+    // The cells a person may take are one stop of Tab; the arrow keys move
+    // between them, in the line's order (the buttons' own), and Enter or
+    // Space takes the one focused.
+    this.cellsElement.addEventListener('keydown', (event) => {
+      const button = event.target.closest('button');
+      if (!button || event.ctrlKey || event.altKey || event.metaKey) return;
+      const buttons = [...this.cellsElement.querySelectorAll('button')];
+      const at = buttons.indexOf(button);
+      const steps = { ArrowLeft: at - 1, ArrowUp: at - 1, ArrowRight: at + 1, ArrowDown: at + 1, Home: 0, End: buttons.length - 1 };
+      if (!(event.key in steps)) return;
+      event.preventDefault();
+      const to = buttons[Math.max(0, Math.min(buttons.length - 1, steps[event.key]))];
+      this.rove(to);
+      to.focus();
+    });
+    this.cellsElement.addEventListener('focusin', (event) => {
+      const button = event.target.closest('button');
+      if (button) this.rove(button);
+    });
+    // What the board has to tell the player (a tap that took nothing, and
+    // why); the page shows it and says it.
+    this.messageLine = element.querySelector('#board-message');
+    this.tell = (text) => {
+      this.messageLine.textContent = text;
+    };
     this.reset();
   }
 
@@ -178,9 +211,13 @@ class BoardView {
       lastTake: null,
       result: null,
       computer: null, // the computer's seat, once it has moved
+      seed: null, // once dealt
     };
     this.tappedIndex = null;
     this.ordinalToAnswer = null;
+    this.messageLine.textContent = '';
+    // The stays on the + in a row, since the last number or empty cell taken.
+    this.stays = 0;
     // A deal asked for before the game asked; one handed to the game.
     this.seedToAnswer = dealAsked ? dealAsked.seed : null;
     this.seedGiven = false;
@@ -244,13 +281,13 @@ class BoardView {
   }
 
   // Takes one event of the game; returns what the live region should say of
-  // it, if anything.
+  // it, if anything: a text, or several in order.
   event(data) {
     const { game, says } = this;
     let said = null;
     switch (data.type) {
       case 'dealt':
-        Object.assign(game, { board: data.board, marker: data.marker, lastTake: null, result: null });
+        Object.assign(game, { board: data.board, marker: data.marker, lastTake: null, result: null, seed: data.seed });
         break;
       case 'turn': {
         Object.assign(game, {
@@ -281,9 +318,15 @@ class BoardView {
         if (game.person && this.ordinalToAnswer === null) said = says.whichOne(data.number, game.mover === 'first');
         break;
       case 'take':
+        this.tell('');
         game.lastTake = { row: data.row, column: data.column, code: data.code, byComputer: !game.person, mover: game.mover };
         said = this.takeText(game.lastTake);
         this.listMove(game.lastTake);
+        // Both players staying on the +, one after the other, leave the
+        // board as it was two moves before: said once, as the circle
+        // closes, not at every turn of it.
+        this.stays = data.code === -1 ? this.stays + 1 : 0;
+        if (this.stays === 2) said = [said, this.says.circles];
         break;
       case 'answer':
         if (data.question === 'move') game.named = data.value;
@@ -292,6 +335,8 @@ class BoardView {
         if (data.reason !== 'no-match') said = says.refusedOrdinal;
         else if (game.named === 0) said = says.refusedNoEmptyCell(game.mover === 'first');
         else said = says.refusedNoMatch(game.mover === 'first');
+        // Seen as well as heard, until the next take.
+        this.messageLine.textContent = said;
         break;
       case 'scores': {
         Object.assign(game, { scores: data.scores, board: data.board, marker: data.marker, question: null });
@@ -357,14 +402,24 @@ class BoardView {
   }
 
   // A take in words: who took what, and where.
-  takeText(take) {
+  // Who made a take: where one person plays here, "you" and the computer
+  // or the friend; between two people here, the seats.
+  whoTook(take) {
     const players = this.playersHere();
-    // Where one person plays here, "you" and the computer or the friend;
-    // between two people here, the seats.
-    let who = take.mover;
-    if (take.byComputer) who = 'computer';
-    else if (players !== null) who = take.mover === players.you ? 'you' : players.other;
-    return this.says.took({ who, code: take.code, row: take.row + 1, column: take.column + 1 });
+    if (take.byComputer) return 'computer';
+    if (players === null) return take.mover;
+    return take.mover === players.you ? 'you' : players.other;
+  }
+
+  takeText(take) {
+    return this.says.took({ who: this.whoTook(take), code: take.code, row: take.row + 1, column: take.column + 1 });
+  }
+
+  // Moves taken back in words: who took what, and where.
+  takenBackText(takes) {
+    return this.says.takenBack(
+      takes.map((take) => ({ who: this.whoTook(take), code: take.code, row: take.row + 1, column: take.column + 1 })),
+    );
   }
 
   // What the game asks now, for one who has just come (a reload, another
@@ -452,6 +507,22 @@ class BoardView {
     return game.question === 'ordinal' && game.matches.includes(index);
   }
 
+  // A tap on a cell no answer may name, while a person here is to answer:
+  // why it took nothing.
+  tappedElsewhere(row, column) {
+    const { game, says } = this;
+    if (this.viewing !== null || !game.board || game.result || !game.person || !game.open) return;
+    if (!this.answersHere(game.mover) || this.tappable(row, column)) return;
+    const first = game.mover === 'first';
+    if (game.question === 'ordinal') this.tell(says.notAChoice(game.ordinalNumber, first));
+    else if (game.question === 'move') this.tell(says.outOfLine(first, first ? game.marker[0] + 1 : game.marker[1] + 1));
+  }
+
+  // The one cell of the line that Tab stops at: the one last focused.
+  rove(button) {
+    for (const other of this.cellsElement.querySelectorAll('button')) other.tabIndex = other === button ? 0 : -1;
+  }
+
   tap(row, column) {
     const { game } = this;
     if (!this.tappable(row, column)) return;
@@ -500,6 +571,16 @@ class BoardView {
     else if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
     this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
+    const { seed } = this.game;
+    this.gameId.hidden = seed === null;
+    if (seed !== null) {
+      this.gameSeed.textContent = says.gameSeed(seed);
+      // Relative, so that whoever opens it sees the deal in their own
+      // language.
+      const link = `?seed=${seed}`;
+      if (this.gameLink.getAttribute('href') !== link) this.gameLink.setAttribute('href', link);
+      this.gameLink.textContent = says.dealLink;
+    }
     const take = game.lastTake;
     // Whoever moved: two people at one device see each other's take.
     this.lastMoveLine.textContent = take ? this.takeText(take) : '';
@@ -514,6 +595,9 @@ class BoardView {
     if (game.hint && game.question === 'move') for (const move of game.hint) margins.set(move.index, move.margin);
     // The figures under the cells say what they are wherever they show.
     this.hintLegend.hidden = margins.size === 0;
+    const circling = this.stays >= 2 && !this.game.result && !viewing;
+    this.circlesLine.hidden = !circling;
+    if (circling) this.circlesLine.textContent = says.circles;
     // A cell's button is rebuilt only when it comes or goes, so that the
     // keyboard's focus stays where it is; where it goes with its button,
     // the board keeps it (below).
@@ -580,6 +664,9 @@ class BoardView {
   // question).
   keepFocus(focused) {
     const active = document.activeElement;
+    const tabStop = this.cellsElement.querySelector('button[tabindex="0"]');
+    const roving = (focused && focused.querySelector('button')) || tabStop || this.cellsElement.querySelector('button');
+    if (roving) this.rove(roving);
     const lost = focused !== null && !this.cellsElement.contains(active);
     const waiting = active === this.cellsElement;
     if (!lost && !waiting) return;

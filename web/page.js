@@ -11,7 +11,8 @@
 // arrives with no key behind it (dictation, pickers, Android's keyboards,
 // which send key code 229) and a soft keyboard's Backspace from the input
 // events of xterm.js's textarea, which xterm.js leaves alone with its
-// screen-reader mode on; the keypad's buttons; taps on the board; pastes.
+// screen-reader mode on; the keypad's buttons; taps on the board; keys
+// typed at the board or anywhere outside a field of text; pastes.
 // Full-width ASCII arrives as ASCII. Only what arrives while the game waits
 // for a person's answer is taken.
 //
@@ -20,8 +21,8 @@
 // later, given what the game wrote meanwhile.
 //
 // The terminal, the transcript, is a panel beside the board or a tap away:
-// closed, it is only out of sight, and still takes the game's text and the
-// keys. It fits its box (40 columns, a font size to match, the rows the
+// closed, it is out of sight and inert, still taking the game's text; the
+// keys then reach the game from the board. It fits its box (40 columns, a font size to match, the rows the
 // first screen holds) and scrolls within it; the page moves only to keep a
 // line being typed in sight. The lines typed in a game are kept in
 // localStorage, so that a reload replays them and the game goes on where it
@@ -358,6 +359,10 @@
     // A friend is invited at once: the invitation is what comes next.
     if (button.dataset.players === 'friend' && serverFound) createFriendGame();
     saveSetup();
+    // The seats chosen, the board (its Deal button) is what comes next.
+    const deal = byId('deal');
+    if (!deal.disabled && !deal.closest('[hidden]')) deal.focus({ preventScroll: true });
+    else focusBoard();
   });
 
   // The terminal's size: 40 columns in the widest font that fits the page,
@@ -431,14 +436,17 @@
   }
 
   // The transcript: beside the board where there is room across, a tap away
-  // on a phone. Collapsed, it is only out of sight (see page.css): the
-  // terminal still takes the game's text and keys as before, but leaves the
-  // order of Tab.
+  // on a phone. Collapsed, it is out of sight (see page.css), still
+  // rendered and still taking the game's text, but inert: out of the order
+  // of Tab and of what a screen reader reads, its keypad untouchable. Keys
+  // typed meanwhile reach the game from the board (typedAtPage).
   const transcriptPanel = byId('transcript');
   const transcriptToggle = byId('transcript-toggle');
   const transcriptOpen = () => !transcriptPanel.classList.contains('collapsed');
   function showTranscript(open) {
+    if (!open && transcriptPanel.contains(document.activeElement)) focusBoard();
     transcriptPanel.classList.toggle('collapsed', !open);
+    transcriptPanel.inert = !open;
     byId('play').classList.toggle('transcript-open', open);
     transcriptToggle.setAttribute('aria-expanded', String(open));
     if (textarea !== null) textarea.tabIndex = open ? 0 : -1;
@@ -452,13 +460,21 @@
     showTranscript(!transcriptOpen());
     if (transcriptOpen()) transcriptPanel.scrollIntoView({ block: 'nearest' });
   });
-  // After New game, Play again or another language the keys go to the
-  // transcript; on a touch screen with the transcript out of sight, the
-  // board keeps them, rather than an on-screen keyboard coming up.
+  // After New game or another language the keys go to the transcript
+  // where it is open on a screen with a keyboard; else (the transcript out
+  // of sight, or a touch screen, where an on-screen keyboard would come up)
+  // the board keeps them.
   function focusTyping() {
     if (terminal === null) focusWhenAttached = true;
-    else if (transcriptOpen() || !coarsePointer.matches) terminal.focus();
-    else byId('cells').focus({ preventScroll: true });
+    else if (transcriptOpen() && !coarsePointer.matches) terminal.focus();
+    else focusBoard();
+  }
+  // The board takes the focus: its cell focused last, else the mover's
+  // first one, else the board itself until there is one (see BoardView).
+  function focusBoard() {
+    const cells = byId('cells');
+    const cell = cells.querySelector('button[tabindex="0"]') || cells.querySelector('button');
+    (cell || cells).focus({ preventScroll: true });
   }
 
   window.addEventListener('resize', fit);
@@ -523,6 +539,11 @@
 
   // What was typed on the line is replaced by the tapped answer.
   firstPaint.answerWith((text) => typed(`\x15${text}\r`, { follow: false }));
+  // What the board tells the player shows under it, and is said.
+  boardView.tell = (text) => {
+    boardView.messageLine.textContent = text;
+    if (text !== '') announce(text);
+  };
 
   let game = null;
 
@@ -593,19 +614,67 @@
       true,
     );
   }
-  // Until the terminal comes, keys typed at the page (with nothing else
-  // focused, as at the start) reach the game as the terminal would send
-  // them.
-  function typedBeforeTerminal(event) {
-    if (terminal !== null || event.defaultPrevented || event.isComposing) return;
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
-    if (event.target !== document.body && event.target !== document.documentElement) return;
-    const data = { Enter: '\r', Backspace: '\x7f' }[event.key] || (event.key.length === 1 ? event.key : null);
+  // Keys typed at the page, anywhere but in a field of text one may type
+  // into (the board, a button, a link copied, nothing focused, as at the
+  // start), reach the game as the
+  // terminal would send them: a number typed is the answer, whatever cell
+  // or button has the focus. Enter presses what has the focus (a cell
+  // takes it) only where nothing was typed since the focus came there;
+  // else it ends the line typed, never pressing a cell nobody chose. Space
+  // presses what has the focus.
+  const cellsElement = byId('cells');
+  let typedSinceFocus = false;
+  const isTextField = (element) =>
+    element instanceof HTMLTextAreaElement ||
+    element instanceof HTMLSelectElement ||
+    (element instanceof HTMLInputElement && !element.readOnly && !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(element.type)) ||
+    (element instanceof HTMLElement && element.isContentEditable);
+  function typedAtPage(event) {
+    // The focus moved by the player (the page's own moves of it do not
+    // count): what Enter presses next was chosen.
+    if (kFocusKeys.includes(event.key)) {
+      typedSinceFocus = false;
+      return;
+    }
+    if (event.defaultPrevented || event.isComposing || event.ctrlKey || event.altKey || event.metaKey) return;
+    const { target } = event;
+    if (isTextField(target)) return;
+    const nothingFocused = target === document.body || target === document.documentElement;
+    if (event.key === 'Enter') {
+      const line = game === null ? '' : game.discipline.typed;
+      const pressable = !nothingFocused && target !== cellsElement;
+      if (pressable && line === '' && !typedSinceFocus) return;
+      event.preventDefault();
+      typedSinceFocus = false;
+      if (pressable && line === '') {
+        // Typed and erased, or typed while nobody could answer: nothing to
+        // answer, and nothing chosen.
+        boardView.tell(says.typeOrChoose);
+        return;
+      }
+      typed('\r');
+      return;
+    }
+    if (event.key === ' ' && !nothingFocused) return;
+    const data = event.key === 'Backspace' ? '\x7f' : event.key.length === 1 ? event.key : null;
     if (data === null) return;
     event.preventDefault();
+    typedSinceFocus = true;
     typed(data);
   }
-  document.addEventListener('keydown', typedBeforeTerminal);
+  document.addEventListener('keydown', typedAtPage);
+  const kFocusKeys = ['Tab', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown'];
+  // Something tapped: what comes next is chosen there.
+  document.addEventListener('pointerdown', () => {
+    typedSinceFocus = false;
+  });
+  // A paste at the page, as at the terminal.
+  document.addEventListener('paste', (event) => {
+    if (isTextField(event.target) || transcriptPanel.contains(event.target)) return;
+    const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    event.preventDefault();
+    typed(text.replace(/\r\n?/g, '\n'));
+  });
 
   // The terminal, once the game has started and the board plays: built,
   // fitted, given the keys, and shown what the game has written so far. It
@@ -613,6 +682,7 @@
   // next frame), and for the page to be read to its end, where its script
   // is kept as text (see pelsor.html) and run only then.
   let focusWhenAttached = false;
+  let gameResumed = false;
   let keyPressed = false;
   let attachScheduled = false;
   function attachTerminalSoon() {
@@ -665,6 +735,10 @@
       theme: darkScheme.matches ? themes.dark : themes.light,
     });
     terminal.open(terminalElement);
+    // The cursor shows where the next answer goes whether or not the
+    // terminal has the keys (they may come from the board); xterm.js draws
+    // it only once the terminal has been focused or typed into.
+    if (typeof terminal._core?._showCursor === 'function') terminal._core._showCursor();
     terminalElement.setAttribute('role', 'region');
     textarea = terminal.textarea;
     // The terminal's rows stay readable to a screen reader, but its own live
@@ -708,15 +782,17 @@
       else return;
       textarea.value = '';
     });
-    document.removeEventListener('keydown', typedBeforeTerminal);
     textarea.tabIndex = transcriptOpen() ? 0 : -1;
     fit();
     feedTerminal();
     // The keys go to the terminal, as they did from the start before it
     // came, unless something else has taken them meanwhile.
     const nothingFocused = document.activeElement === document.body || document.activeElement === null;
-    if (focusWhenAttached) focusTyping();
-    else if (nothingFocused) terminal.focus();
+    // A game come back after a reload is the board's; a page opened afresh
+    // with the transcript in sight, the terminal's.
+    if (focusWhenAttached || (nothingFocused && gameResumed)) focusTyping();
+    else if (nothingFocused && transcriptOpen()) terminal.focus();
+    else if (nothingFocused) focusBoard();
     focusWhenAttached = false;
   }
 
@@ -763,7 +839,7 @@
     status.textContent = says.gameOver;
     boardView.questionClosed();
     showTheEnd();
-    if (ended.playAgain && ended === game) playNextGame();
+    if (ended.playAgain && ended === game) playNextGame({ focusOnBoard: true });
   }
 
   // At the end the result card and New game with Play again, all on the
@@ -812,6 +888,15 @@
     show(text);
   }
 
+  // A line the game took no number from, at a person's question: why.
+  function notANumber(question) {
+    const { mover, marker, ordinalNumber } = boardView.game;
+    if (!marker) return;
+    const first = mover === 'first';
+    if (question === 'ordinal') boardView.tell(says.notANumberOrdinal(ordinalNumber, first));
+    else boardView.tell(says.notANumber(first, first ? marker[0] + 1 : marker[1] + 1));
+  }
+
   // Another game in place of the one under way, which shows nothing more.
   function restart(args, lines, friendGame = null) {
     // Today's deal played again is still the day's.
@@ -854,6 +939,9 @@
       sliceGivenAt: null,
       turnStart: undefined,
       personMoves: [],
+      // The question ('move' or 'ordinal') a person's line was read at,
+      // until the game takes a number from it.
+      unanswered: null,
       // A friend game (the server's record is kept, not the lines here);
       // the server's lines waiting for the game to ask; whether a line
       // handed to the game now is one the server sent.
@@ -919,8 +1007,13 @@
             if (gameOfOtherTab === null) keepLines(current);
             showTakeBack();
             // After Undo or Redo: what was done, and the scores it left.
+            if (current.takenBack) {
+              const { from, takes } = current.takenBack;
+              const gone = takes.slice(Math.max(0, boardView.positions.length - from));
+              current.arrivalSaid = gone.length > 0 ? boardView.takenBackText(gone) : says.takeBackAgreed;
+            }
             if (current.arrivalSaid) {
-              announce(current.arrivalSaid);
+              boardView.tell(current.arrivalSaid);
               if (boardView.game.board && !boardView.game.result) announce(says.scores(...boardView.game.scores));
             }
             for (const said of boardView.presentTexts()) announce(said);
@@ -929,6 +1022,12 @@
             const line = current.replay.shift();
             current.discipline.receive(line.endsWith('\n') ? line : `${line}\x04`);
           }
+          // A line read at a person's question that the game took no
+          // number from: said why, in words.
+          if (current.unanswered !== null && !current.replaying && current === game) notANumber(current.unanswered);
+          current.unanswered = null;
+          const asked = boardView.game;
+          const question = asked.person && (asked.question === 'move' || asked.question === 'ordinal') ? asked.question : null;
           current.asking = true;
           if (!current.replaying) feedIncoming(current);
           boardView.questionOpened();
@@ -959,6 +1058,7 @@
                 current.linesRead += 1;
               }
               current.manyLinesRead = current.linesRead - before > 1;
+              if (question !== null && current.linesRead - before === 1) current.unanswered = question;
               current.asking = false;
               if (current === game) boardView.questionClosed();
               return bytes;
@@ -972,8 +1072,9 @@
             current.movedHere = true;
           }
           noteMove(current, data);
+          if (data.type === 'answer' || data.type === 'result') current.unanswered = null;
           const said = boardView.event(data);
-          if (said !== null && !current.replaying) announce(said);
+          if (said !== null && !current.replaying) for (const text of [].concat(said)) announce(text);
           if (data.type === 'closing' && !current.replaying) closingAsked();
         },
         write: (bytes) => {
@@ -1568,6 +1669,8 @@
   const undoButton = byId('undo');
   const redoButton = byId('redo');
   let redoLines = [];
+  // A person's move and the computer's reply, and a few more to be sure.
+  const kMovesTakenBackAtMost = 4;
   function noteMove(current, data) {
     if (data.type === 'turn' && current.turnStart === undefined) {
       current.turnStart = current.manyLinesRead ? null : current.linesRead;
@@ -1612,8 +1715,15 @@
     const start = game.personMoves[game.personMoves.length - 1];
     const lines = game.lines.slice(0, game.linesRead);
     redoLines = [lines, ...redoLines];
+    // The last few moves, of which those the game played again lacks are
+    // the ones taken back: said once it stands where it went back to.
+    const listed = boardView.positions.length;
+    const from = Math.max(0, listed - kMovesTakenBackAtMost);
+    const takes = [];
+    for (let at = from; at < listed; ++at) takes.push(boardView.positions.get(at).lastTake);
     restart(game.args, lines.slice(0, start));
-    game.arrivalSaid = says.takeBackAgreed;
+    game.takenBack = { from, takes };
+    focusBoard();
   });
   redoButton.addEventListener('click', () => {
     if (game === null || game.over || game.replaying || redoLines.length === 0) return;
@@ -1621,6 +1731,7 @@
     redoLines = rest;
     restart(game.args, lines);
     game.arrivalSaid = says.playedAgain;
+    focusBoard();
   });
 
   // New game is always there, so that the players can be chosen again at
@@ -1709,15 +1820,16 @@
       typed('\x15x\r', { follow: false });
       return;
     }
-    playNextGame();
+    playNextGame({ focusOnBoard: true });
   });
   // New game and Play again: the next game as set up, dealt at once (a
   // friend game is dealt by the server). A seed of one's own is for a game
   // the page opens with, at its seed question.
-  function playNextGame() {
+  function playNextGame({ focusOnBoard = false } = {}) {
     redoLines = [];
     if (startAsSetUp()) boardView.dealAtOnce();
-    focusTyping();
+    if (focusOnBoard) focusBoard();
+    else focusTyping();
   }
   // Another language: the page in it, and the game so far played again in
   // it, as a reload plays it, so that nothing is lost.
@@ -1793,13 +1905,42 @@
   });
 
   fit();
+  // A deal's link (?seed=N): that deal, as the page is set up, dealt at
+  // once; the game left unfinished instead where it is that deal. The seed
+  // leaves the address once dealt, so that a reload or a new game later
+  // does not deal it again.
+  function linkedSeed() {
+    const seed = new URLSearchParams(window.location.search).get('seed');
+    return seed !== null && /^[0-9]{1,9}$/.test(seed) ? String(Number(seed)) : null;
+  }
+  function forgetLinkedSeed() {
+    try {
+      const address = new URL(window.location.href);
+      address.searchParams.delete('seed');
+      window.history.replaceState(window.history.state, '', address.href);
+    } catch (error) {
+      // An address that cannot be changed: a reload deals the seed again.
+    }
+  }
+
   // An invitation waits to learn whether a server is behind the page;
   // anything else starts at once, a game left unfinished where it was.
   function startHere() {
     const saved = storage.get(kGameKey);
+    const seed = linkedSeed();
+    if (seed !== null) forgetLinkedSeed();
+    const savedSeed = saved && Array.isArray(saved.lines) && typeof saved.lines[0] === 'string' ? saved.lines[0].trim() : null;
+    if (seed !== null && savedSeed !== seed) {
+      storage.remove(kGameKey);
+      startGame(gameArguments(), []);
+      boardView.dealSeed = Number(seed);
+      boardView.answerSeed(seed);
+      return;
+    }
     if (keptGameReadable(saved)) {
       startGame(saved.args, saved.lines);
       game.today = typeof saved.today === 'string' ? saved.today : null;
+      gameResumed = true;
     } else {
       storage.remove(kGameKey);
       startGame(gameArguments(), []);

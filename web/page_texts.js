@@ -48,6 +48,8 @@ const pageTexts = {
     dealing: '盤を配っています…',
     deal: (seed) => `配る (種 ${seed})`,
     ownSeed: '種',
+    gameSeed: (seed) => `この盤の種: ${seed}`,
+    dealLink: '同じ盤で遊ぶリンク',
     dealOwn: 'この種で配る',
     howToPlayChoice: 'どう遊びますか？',
     playersTwoHere: 'この端末で二人で',
@@ -83,6 +85,12 @@ const pageTexts = {
     refusedNoMatch: (first) => `取れません: ${first ? '+ の行' : '+ の列'}にありません。もう一度どうぞ`,
     refusedNoEmptyCell: (first) => `取れません: ${first ? '+ の行' : '+ の列'}に空いたマスがありません。もう一度どうぞ`,
     refusedOrdinal: '取れません: その番号のマスはありません。もう一度どうぞ',
+    outOfLine: (first, line) => `そのマスは取れません。取れるのは\u00a0+\u00a0のある${line}${first ? '行目' : '列目'}のマスです`,
+    notAChoice: (number, first) =>
+      `そのマスは選べません。選べる${number === 0 ? '空いたマス' : `${number}`}をタップするか、${first ? '左' : '上'}から何番目かを入力してください`,
+    notANumber: (first, line) => `数ではありません。${line}${first ? '行目' : '列目'}の数を入力するか、マスをタップしてください`,
+    notANumberOrdinal: (number, first) => `数ではありません。${first ? '左' : '上'}から何番目かを入力するか、マスをタップしてください`,
+    typeOrChoose: '数を入力するか、矢印キーでマスを選んでから Enter を押してください',
     hintSaid: (moves) => `ヒント: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.ja)}は${signed(move.margin)}`).join('、')}`,
     firstWins: (difference) => `先行の勝ち (${difference}点差)`,
     secondWins: (difference) => `後攻の勝ち (${difference}点差)`,
@@ -118,6 +126,17 @@ const pageTexts = {
     agree: '応じる',
     refuse: '断る',
     takeBackAgreed: '一手戻しました',
+    circles:
+      '二人とも\u00a0+\u00a0のマスを選んだので、盤は前と同じです。このまま続けると、盤は変わらずに点が1点ずつ減るだけで、ゲームは終わりません。終わらせるには、どちらかが数を取るか、「新しいゲーム」を押してください',
+    takenBack: (takes) =>
+      `${takes.length}手戻しました: ` +
+      takes
+        .map(({ who, code, row, column }) => {
+          const name = { computer: 'コンピューター', you: 'あなた', friend: '友だち', first: '先行(横)', second: '後攻(縦)' }[who];
+          const what = code === 0 ? '\u00a0+\u00a0を移した' : code === -1 ? '動かずに1点減らした' : `${code}を取った`;
+          return `${name}が${what}手 (${row}行${column}列)`;
+        })
+        .join('、'),
     playedAgain: '一手進めました',
     takeBackRefused: '一手戻さず、このまま続けます',
     // The game as a chart, and today's deal.
@@ -190,6 +209,8 @@ const pageTexts = {
     dealing: 'Dealing…',
     deal: (seed) => `Deal (seed ${seed})`,
     ownSeed: 'Seed',
+    gameSeed: (seed) => `This deal’s seed: ${seed}`,
+    dealLink: 'Link to this deal',
     dealOwn: 'Deal this seed',
     howToPlayChoice: 'How do you want to play?',
     playersTwoHere: 'Two people on this device',
@@ -225,6 +246,13 @@ const pageTexts = {
     refusedNoMatch: (first) => `Nothing taken: that is not in the ${first ? 'row' : 'column'} of the +. Try again`,
     refusedNoEmptyCell: (first) => `Nothing taken: the ${first ? 'row' : 'column'} of the + has no empty cell. Try again`,
     refusedOrdinal: 'Nothing taken: no cell has that place. Try again',
+    outOfLine: (first, line) =>
+      `That cell cannot be taken: this turn takes from ${first ? 'row' : 'column'} ${line}, the ${first ? 'row' : 'column'} of the +`,
+    notAChoice: (number, first) =>
+      `That cell is not one to choose: tap one of the ${number === 0 ? 'empty cells' : `${number}s`} marked, or type its place from the ${first ? 'left' : 'top'}`,
+    notANumber: (first, line) => `That is not a number: type a number from ${first ? 'row' : 'column'} ${line}, or tap one`,
+    notANumberOrdinal: (number, first) => `That is not a number: type the cell’s place from the ${first ? 'left' : 'top'}, or tap it`,
+    typeOrChoose: 'Type a number, or choose a cell with the arrow keys, then press Enter',
     hintSaid: (moves) => `Hint: ${moves.map((move) => `${moveNamed(move, moves, kMoveWords.en)} gives ${signed(move.margin)}`).join(', ')}`,
     firstWins: (difference) => `First wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
     secondWins: (difference) => `Second wins by ${difference} ${difference === 1 ? 'point' : 'points'}`,
@@ -260,6 +288,20 @@ const pageTexts = {
     agree: 'Allow',
     refuse: 'Decline',
     takeBackAgreed: 'The move was taken back',
+    circles:
+      'Both players stayed on the +, so the board is as it was. Going on like this, the game goes round in circles: the board never changes, each stay loses a point, and the game never ends. To end it, take a number, or press New game',
+    takenBack: (takes) =>
+      'Taken back: ' +
+      takes
+        .map(({ who, code, row, column }) => {
+          const name = { computer: 'the computer', you: 'you', friend: 'your friend', first: 'first (across)', second: 'second (down)' }[who];
+          const whose = { computer: 'the computer’s', you: 'your', friend: 'your friend’s', first: 'first’s', second: 'second’s' }[who];
+          const where = `row ${row}, column ${column}`;
+          if (code === 0) return `${whose} move of the + to ${where}`;
+          if (code === -1) return `${whose} stay on the + at ${where}`;
+          return `the ${code} ${name} took at ${where}`;
+        })
+        .join(', and '),
     playedAgain: 'The move was played again',
     takeBackRefused: 'Not taken back: the move stands',
     chartTitle: 'Who was ahead',

@@ -274,10 +274,18 @@ async function checkUndoAndRedo(browser, problems, golden) {
   await choose(page, { players: 'second', hint: true });
   for (const line of golden.lines.slice(0, 4)) await typeAnswer(page, line);
   await settled(page);
-  for (const [button, done] of [
-    ['#undo', pageTexts.en.takeBackAgreed],
-    ['#redo', pageTexts.en.playedAgain],
-  ]) {
+  // Each take of the game's events, in words the player here knows.
+  const takesOf = (events) => {
+    const takes = [];
+    let person = false;
+    for (const event of events) {
+      if (event.type === 'turn') person = event.person;
+      if (event.type === 'take') takes.push({ who: person ? 'you' : 'computer', code: event.code, row: event.row + 1, column: event.column + 1 });
+    }
+    return takes;
+  };
+  const takesBefore = takesOf(await page.evaluate(() => window.heardEvents));
+  for (const button of ['#undo', '#redo']) {
     await page.evaluate(() => {
       window.heard.length = 0;
     });
@@ -285,9 +293,19 @@ async function checkUndoAndRedo(browser, problems, golden) {
     await page.waitForFunction(() => window.heard.length > 0);
     await settled(page);
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    // Undo names the moves it took back (yours and the computer's reply),
+    // shown under the board as well.
+    const takesAfter = takesOf(await page.evaluate(() => window.heardEvents));
+    const done = button === '#undo' ? pageTexts.en.takenBack(takesBefore.slice(takesAfter.length)) : pageTexts.en.playedAgain;
+    if (button === '#undo') {
+      assert.strictEqual(takesBefore.length - takesAfter.length, 2, 'Undo takes back your move and the computer\'s');
+      assert.strictEqual(await page.$eval('#board-message', (line) => line.textContent), done, 'Undo shows what it took back');
+    }
     const scores = await page.$eval('#scores', (line) => line.textContent);
     const expected = [done, scores, ...(await whereTheGameStands(page, 'en', true))];
     assert.deepStrictEqual(await page.evaluate(() => window.heard), expected, `after ${button}`);
+    // The focus on the board, never on the page itself.
+    assert.ok(await page.evaluate(() => document.querySelector('#cells').contains(document.activeElement)), `after ${button}: the focus on the board`);
   }
   await context.close();
   console.log('Undo and Redo say what they did, the scores, and where the game stands');
@@ -401,6 +419,7 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     assert.deepStrictEqual(last, { type: 'answer', question: 'closing', value: 0, by: 'person' }, 'Play again answers the closing question');
     assert.strictEqual(await page.$eval('#players', (select) => select.value), setup.players);
     assert.strictEqual(await page.$eval('#play-again', (button) => button.hidden), true, 'no result card in the next game');
+    assert.ok(await page.evaluate(() => document.activeElement.matches('#cells button')), 'the next game: the focus on a cell');
     const next = await heardAndShouldHear(page, language, { againstComputer });
     const [answer, dealt] = next.events;
     assert.strictEqual(answer.question, 'seed', 'the next game: dealt at once');
@@ -449,7 +468,235 @@ async function checkLastTakeRing(browser, problems) {
   console.log('the last take stands out at 3:1 or more in both schemes');
 }
 
+// Keys typed at the board, whatever cell the page put the focus on, are the
+// answer, and Enter ends them, never pressing that cell; the arrow keys
+// move between the mover's cells (one stop of Tab), and Enter or Space
+// takes the one come to. A tap or a line that takes nothing says why, in
+// words, heard and shown under the board. Each case starts on a fresh deal
+// for two people, the focus where Deal left it.
+async function checkKeysAtTheBoard(browser, problems) {
+  const says = pageTexts.en;
+  const keys = (page, list) => list.reduce((done, key) => done.then(() => page.keyboard.press(key)), Promise.resolve());
+  const kCases = [
+    {
+      what: '99 and Enter',
+      act: (page) => keys(page, ['9', '9', 'Enter']),
+      answers: [99],
+      said: () => says.refusedNoMatch(true),
+    },
+    {
+      what: 'a word and Enter',
+      act: (page) => keys(page, ['a', 'b', 'c', 'Enter']),
+      answers: [],
+      said: (row) => says.notANumber(true, row),
+    },
+    {
+      what: 'a digit typed, erased, then Enter',
+      act: (page) => keys(page, ['5', 'Backspace', 'Enter']),
+      answers: [],
+      said: () => says.typeOrChoose,
+    },
+    {
+      what: 'a tap outside the row',
+      act: (page, row) => page.tap(`.cell[data-row="${row % 4}"][data-column="0"]`),
+      answers: [],
+      said: (row) => says.outOfLine(true, row),
+    },
+    { what: 'two steps right and Enter', act: (page) => keys(page, ['ArrowRight', 'ArrowRight', 'Enter']), takes: 2 },
+    { what: 'three steps right, one left and Space', act: (page) => keys(page, ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowLeft', 'Space']), takes: 2 },
+    { what: 'End and Enter', act: (page) => keys(page, ['End', 'Enter']), takes: 3 },
+  ];
+  for (const test of kCases) {
+    const { page, context } = await openHearing(browser, problems, { query: '?lang=en' });
+    await choose(page, { players: 'two' });
+    await page.waitForSelector('#deal:not([disabled])');
+    await page.tap('#deal');
+    await page
+      .waitForFunction(() => document.activeElement.closest('#cells button') !== null)
+      .catch(() => assert.fail(`${test.what}: the focus on a cell after Deal`));
+    await settled(page);
+    const row = await page.$eval('.cell.in-line', (cell) => Number(cell.dataset.row) + 1);
+    const before = await page.evaluate(() => window.heardEvents.length);
+    await test.act(page, row);
+    if (test.takes !== undefined) {
+      await page
+        .waitForFunction(() => window.heardEvents.some((event) => event.type === 'take'))
+        .catch(() => assert.fail(`${test.what}: nothing taken`));
+      const take = await page.evaluate(() => window.heardEvents.find((event) => event.type === 'take'));
+      assert.deepStrictEqual([take.row + 1, take.column], [row, test.takes], `${test.what}: the cell come to taken`);
+    } else {
+      const expected = test.said(row);
+      await page
+        .waitForFunction((text) => window.heard.includes(text), {}, expected)
+        .catch(async () => assert.fail(`${test.what}: "${expected}" unsaid; heard ${JSON.stringify(await page.evaluate(() => window.heard))}`));
+      assert.strictEqual(await page.$eval('#board-message', (line) => line.textContent), expected, `${test.what}: shown`);
+      const events = await page.evaluate((from) => window.heardEvents.slice(from), before);
+      assert.deepStrictEqual(events.filter((event) => event.type === 'answer').map((event) => event.value), test.answers, `${test.what}: the answers`);
+      assert.ok(!events.some((event) => event.type === 'take'), `${test.what}: nothing taken`);
+    }
+    await context.close();
+  }
+  // Tab stops at one cell of the line, the one come to last.
+  const { page, context } = await openHearing(browser, problems, { query: '?lang=en' });
+  await choose(page, { players: 'two' });
+  await page.waitForSelector('#deal:not([disabled])');
+  await page.tap('#deal');
+  await page.waitForFunction(() => document.activeElement.closest('#cells button') !== null);
+  await keys(page, ['ArrowRight']);
+  const stops = await page.$$eval('#cells button', (buttons) => buttons.map((button) => button.tabIndex));
+  assert.deepStrictEqual(stops, [-1, 0, -1, -1], 'one stop of Tab on the board, the cell come to');
+  await context.close();
+  console.log('keys at the board: numbers typed are the answer, the arrow keys choose a cell, a tap or line taking nothing says why');
+}
+
+// Where the focus goes on a phone, the transcript closed: on the board
+// once the seats are chosen, after Deal, and after a reload; never into
+// the closed transcript, which is out of the order of Tab and of what a
+// screen reader reads.
+async function checkFocusAndClosedPanel(browser, problems) {
+  const { page, context } = await openHearing(browser, problems, { query: '?lang=en' });
+  const onBoard = (what) =>
+    page
+      .waitForFunction(() => document.querySelector('#board-view').contains(document.activeElement) && document.activeElement !== document.querySelector('#board-view'))
+      .catch(async () => assert.fail(`${what}: the focus on ${await page.evaluate(() => document.activeElement.outerHTML.slice(0, 80))}`));
+  await page.waitForSelector('#first-visit:not([hidden]) button[data-players="two"]');
+  await page.focus('#first-visit button[data-players="two"]');
+  await page.keyboard.press('Enter');
+  await onBoard('the seats chosen with Enter');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'deal', 'the seats chosen: Deal next');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#cells button');
+  await onBoard('dealt');
+  await page.tap('.cell.marker button');
+  await page.waitForFunction(() => window.heardEvents.some((event) => event.type === 'take'));
+  await settled(page);
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.heardEvents.some((event) => event.type === 'take'));
+  await page.waitForSelector('.xterm-helper-textarea');
+  await settled(page);
+  await page
+    .waitForFunction(() => document.activeElement.matches('#cells button'))
+    .catch(async () => assert.fail(`after a reload: the focus on ${await page.evaluate(() => document.activeElement.outerHTML.slice(0, 80))}`));
+  const closed = await page.$eval('#transcript', (panel) => ({ collapsed: panel.classList.contains('collapsed'), inert: panel.inert }));
+  assert.deepStrictEqual(closed, { collapsed: true, inert: true }, 'the closed transcript is inert');
+  // Tab goes round the page without entering it.
+  const stops = [];
+  for (let step = 0; step < 40; ++step) {
+    await page.keyboard.press('Tab');
+    stops.push(await page.evaluate(() => (document.querySelector('#transcript').contains(document.activeElement) ? document.activeElement.outerHTML.slice(0, 60) : null)));
+  }
+  assert.deepStrictEqual(stops.filter((stop) => stop !== null), [], 'Tab never stops in the closed transcript');
+  const tree = JSON.stringify(await page.accessibility.snapshot());
+  assert.ok(!tree.includes(pageTexts.en.gameInput) && !tree.includes(pageTexts.en.backspace), 'the closed transcript is out of the accessibility tree');
+  // Opened, it is in both again.
+  await page.tap('#transcript-toggle');
+  assert.strictEqual(await page.$eval('#transcript', (panel) => panel.inert), false, 'the open transcript is not inert');
+  await context.close();
+  console.log('the focus on the board after the seats, Deal and a reload; the closed transcript out of Tab and the accessibility tree');
+}
+
+// The game's id during play, its seed, in both languages, with a link
+// that deals it again; an address naming a seed deals it at once, and
+// leaves the address, so that a reload keeps the game; one naming no
+// number deals nothing of itself.
+async function checkGameId(browser, problems) {
+  const dealtSeed = (page) =>
+    page
+      .waitForFunction(() => window.heardEvents.find((event) => event.type === 'dealt'))
+      .then((handle) => handle.jsonValue())
+      .then((dealt) => dealt.seed);
+  const shown = (page) =>
+    page.evaluate(() => ({
+      hidden: document.querySelector('#game-id').hidden,
+      seed: document.querySelector('#game-seed').textContent,
+      link: document.querySelector('#game-link').getAttribute('href'),
+      linkText: document.querySelector('#game-link').textContent,
+    }));
+  for (const language of ['ja', 'en']) {
+    const says = pageTexts[language];
+    // Dealt from the board: shown, and linked.
+    let { page, context } = await openHearing(browser, problems, { query: `?lang=${language}` });
+    await choose(page, { players: 'two' });
+    assert.strictEqual((await shown(page)).hidden, true, `${language}: no id before the deal`);
+    await page.waitForSelector('#deal:not([disabled])');
+    await page.tap('#deal');
+    const seed = await dealtSeed(page);
+    await settled(page);
+    assert.deepStrictEqual(await shown(page), { hidden: false, seed: says.gameSeed(seed), link: `?seed=${seed}`, linkText: says.dealLink }, `${language}: the id shown`);
+    assert.ok(await page.evaluate(() => { const box = document.querySelector('#game-id').getBoundingClientRect(); return box.bottom <= window.innerHeight && box.height > 0; }), `${language}: the id in the first screen`);
+    await context.close();
+    // The link opened afresh: the same deal, at once; the address then
+    // names it no more.
+    ({ page, context } = await openHearing(browser, problems, { query: `?seed=${seed}&lang=${language}` }));
+    assert.strictEqual(await dealtSeed(page), seed, `${language}: the link deals its seed`);
+    await settled(page);
+    assert.strictEqual((await shown(page)).seed, says.gameSeed(seed), `${language}: the linked deal's id`);
+    assert.strictEqual(await page.evaluate(() => new URLSearchParams(window.location.search).get('seed')), null, `${language}: the seed leaves the address`);
+    await context.close();
+  }
+  for (const query of ['?seed=abc', '?seed=-5', '?seed=']) {
+    const { page, context } = await openHearing(browser, problems, { query });
+    await page.waitForSelector('#deal:not([disabled])');
+    await settled(page);
+    assert.ok(!(await page.evaluate(() => window.heardEvents.some((event) => event.type === 'dealt'))), `${query}: nothing dealt`);
+    await context.close();
+  }
+  console.log('the game\'s id shown during play with its link, in both languages; ?seed= deals it');
+}
+
+// Both players staying on the +, the game goes round in circles: said once
+// as the circle closes, heard and shown while it lasts, whatever the
+// stays that follow; a number taken ends it, and the next circle is said
+// again. Each step: what is typed at the board, then how often the circle
+// has been said, and whether it is shown.
+async function checkCircles(browser, problems) {
+  for (const language of ['en', 'ja']) {
+    const { circles } = pageTexts[language];
+    const { page, context } = await openHearing(browser, problems, { query: `?seed=1&lang=${language}` });
+    await choose(page, { players: 'two' });
+    await page.waitForSelector('#cells button');
+    await settled(page);
+    const kSteps = [
+      ['-1', 0, false],
+      ['-1', 1, true],
+      ['-1', 1, true],
+      ['-1', 1, true],
+      ['-1', 1, true],
+      ['a number', 1, false],
+      ['-1', 1, false],
+      ['-1', 2, true],
+    ];
+    for (const [step, [answer, said, shown]] of kSteps.entries()) {
+      const takes = await page.evaluate(() => window.heardEvents.filter((event) => event.type === 'take').length);
+      const typed =
+        answer === '-1'
+          ? '-1'
+          : await page.$$eval('.cell.in-line .number', (numbers) => {
+              // One that stands once in the line, so that nothing asks which.
+              const texts = numbers.map((number) => number.textContent);
+              return texts.find((text) => /^[1-9]/.test(text) && texts.indexOf(text) === texts.lastIndexOf(text));
+            });
+      assert.ok(typed, `${language}, step ${step + 1}: a number in the line`);
+      await page.keyboard.type(typed);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((count) => window.heardEvents.filter((event) => event.type === 'take').length > count, {}, takes);
+      await settled(page);
+      const heard = await page.evaluate((text) => window.heard.filter((line) => line === text).length, circles);
+      assert.strictEqual(heard, said, `${language}, step ${step + 1} (${typed}): the circle said ${heard} times`);
+      const line = await page.$eval('#circles', (element) => ({ hidden: element.hidden, text: element.textContent }));
+      assert.strictEqual(!line.hidden, shown, `${language}, step ${step + 1}: the circle shown`);
+      if (shown) assert.strictEqual(line.text, circles);
+    }
+    await context.close();
+  }
+  console.log('going round in circles: said once a circle, shown while it lasts, in both languages');
+}
+
 runInChromium(testArguments, async (browser, problems) => {
+  await checkCircles(browser, problems);
+  await checkGameId(browser, problems);
+  await checkFocusAndClosedPanel(browser, problems);
+  await checkKeysAtTheBoard(browser, problems);
   const hint = await loadGolden(buildDir, dataDir, 'hint');
   await checkTypedGame(browser, problems, hint);
   await checkReloadAndLanguage(browser, problems, hint);
