@@ -390,7 +390,7 @@ async function checkFirstScreen(browser, problems, server, viewport) {
   // to play: its friend's turn and presence stand in the first screen
   // before the deal.
   assert.strictEqual(await second.page.$eval('#first-visit', (card) => card.hidden), true, 'the invitee is not asked how to play');
-  await expectInFirstScreen(second, ['#turn', '#friend-presence'], 'before the deal');
+  await expectInFirstScreen(second, ['#turn', '#friend-seat', '#friend-presence'], 'before the deal');
   const devices = [first, second];
   const golden = await loadGolden(buildDir, dataDir, 'seed1');
   await playLines(golden, devices, 0, 3);
@@ -406,7 +406,7 @@ async function checkFirstScreen(browser, problems, server, viewport) {
   assert.ok(turnTexts(says.friendToMove).includes(await waiting.page.$eval('#turn', (line) => line.textContent)), 'the other is told it is its friend’s turn');
   assert.ok((await mover.page.$$('#cells button')).length > 0, 'the mover has cells to tap');
   assert.strictEqual((await waiting.page.$$('#cells button')).length, 0, 'the other has none');
-  for (const device of devices) await expectInFirstScreen(device, ['#turn', '#friend-turn', '#friend-presence', '#cells'], 'in the game');
+  for (const device of devices) await expectInFirstScreen(device, ['#turn', '#friend-seat', '#friend-turn', '#friend-presence', '#cells'], 'in the game');
   // A take-back asked by the one who just moved: Agree and Refuse in the
   // first screen; refused, the message there too.
   await waiting.page.waitForFunction(() => !document.querySelector('#undo').disabled);
