@@ -6,17 +6,10 @@ namespace pelsor::server {
 namespace {
 
 constexpr std::chrono::minutes kReportEvery{1};
-// Buckets that measure a minute's worth: the whole allowance at once, then
-// as fast as it refills.
-constexpr double kSecondsPerMinute = 60.0;
+constexpr std::chrono::minutes kWindow{1};
 
-double perSecond(std::size_t per_minute) {
-  return per_minute == 0 ? 1.0 : static_cast<double>(per_minute) / kSecondsPerMinute;
-}
-
-double burst(std::size_t per_minute) {
-  return per_minute == 0 ? 1.0 : static_cast<double>(per_minute);
-}
+// A window for a limit of `per_minute`, where 0 (no limit) never counts.
+std::size_t windowLimit(std::size_t per_minute) { return per_minute == 0 ? 1 : per_minute; }
 
 }  // namespace
 
@@ -44,9 +37,29 @@ bool FloodGate::full(Clock::time_point now) {
   return tokens_ >= burst_;
 }
 
-AddressLimits::Address::Address(Clock::time_point now, const AddressLimitSettings& settings)
-    : games(now, perSecond(settings.games_per_minute), burst(settings.games_per_minute)),
-      secrets(now, perSecond(settings.secrets_per_minute), burst(settings.secrets_per_minute)) {}
+void MinuteWindow::forget(Clock::time_point now) {
+  while (!times_.empty() && now - times_.front() >= kWindow) times_.pop_front();
+}
+
+bool MinuteWindow::admit(Clock::time_point now) {
+  if (!open(now)) return false;
+  times_.push_back(now);
+  return true;
+}
+
+bool MinuteWindow::open(Clock::time_point now) {
+  forget(now);
+  return times_.size() < limit_;
+}
+
+bool MinuteWindow::empty(Clock::time_point now) {
+  forget(now);
+  return times_.empty();
+}
+
+AddressLimits::Address::Address(Clock::time_point, const AddressLimitSettings& settings)
+    : games(windowLimit(settings.games_per_minute)),
+      secrets(windowLimit(settings.secrets_per_minute)) {}
 
 AddressLimits::Slot::~Slot() { limits_->release(address_); }
 
@@ -96,7 +109,7 @@ void AddressLimits::secretFailed(const std::string& address, Clock::time_point n
 void AddressLimits::prune(Clock::time_point now) {
   for (auto entry = addresses_.begin(); entry != addresses_.end();) {
     Address& address = entry->second;
-    const bool idle = address.open == 0 && address.games.full(now) && address.secrets.full(now);
+    const bool idle = address.open == 0 && address.games.empty(now) && address.secrets.empty(now);
     entry = idle ? addresses_.erase(entry) : std::next(entry);
   }
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,30 @@ class FloodGate {
   double burst_;
   double tokens_;
   Clock::time_point last_;
+};
+
+// At most `limit` events in any minute, counted exactly: "60 a minute"
+// means no more than 60 in any sixty seconds, which a bucket holding a
+// minute's burst and refilling as fast would double.
+class MinuteWindow {
+ public:
+  using Clock = FloodGate::Clock;
+
+  // REQUIRES: limit >= 1.
+  explicit MinuteWindow(std::size_t limit) : limit_(limit) {}
+
+  // Counts one at `now`; false once `limit` have come within the minute.
+  bool admit(Clock::time_point now);
+  // Whether one more would be admitted at `now`, counting none.
+  bool open(Clock::time_point now);
+  // Whether none has come within the minute before `now`.
+  bool empty(Clock::time_point now);
+
+ private:
+  void forget(Clock::time_point now);
+
+  std::size_t limit_;
+  std::deque<Clock::time_point> times_;
 };
 
 // What one client address may do; 0 lifts a limit.
@@ -102,7 +127,8 @@ class AddressLimits : public std::enable_shared_from_this<AddressLimits> {
   Verdict mayTrySecret(const std::string& address, Clock::time_point now);
   void secretFailed(const std::string& address, Clock::time_point now);
 
-  // Forgets the addresses with nothing open whose buckets have refilled,
+  // Forgets the addresses with nothing open and nothing counted within the
+  // last minute,
   // so that the table holds only addresses that matter now.
   void prune(Clock::time_point now);
   std::size_t addressesHeld() const { return addresses_.size(); }
@@ -112,8 +138,8 @@ class AddressLimits : public std::enable_shared_from_this<AddressLimits> {
   struct Address {
     Address(Clock::time_point now, const AddressLimitSettings& settings);
     std::size_t open = 0;
-    FloodGate games;
-    FloodGate secrets;
+    MinuteWindow games;
+    MinuteWindow secrets;
     // When a refusal of each kind was last reported.
     std::optional<Clock::time_point> reported[3];
   };

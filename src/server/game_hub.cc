@@ -397,7 +397,9 @@ std::vector<Outgoing> GameHub::answer(ConnectionId connection, const AnswerMessa
   if (!held) return error(connection, ErrorCode::NoSeat, "only a seat answers");
   LiveGame& game = *held->game;
   if (!isAcceptableLine(message.line)) {
-    return error(connection, ErrorCode::BadLine, "a line is at most 64 bytes of text");
+    return error(connection, ErrorCode::BadLine,
+                 "a line is at most " + std::to_string(kMaxLineBytes) +
+                     " bytes of UTF-8, with no control character");
   }
   // A line being stored moves the record on.
   if (message.index != game.lines.size() || game.storing) {

@@ -43,6 +43,9 @@ constexpr std::uint64_t kMaxRequestBody = 1024;
 constexpr std::uint32_t kMaxRequestHeader = 8 * 1024;
 // A WebSocket silent this long, a ping included, is closed.
 constexpr std::chrono::seconds kIdleTimeout{120};
+// How long the opening and the closing handshakes may take.
+constexpr std::chrono::seconds kCloseHandshakeTimeout{5};
+constexpr std::chrono::minutes kRepeatedLinesEvery{1};
 // How often the hub says again which seats have a device here: another
 // server forgets them after three times this without a word.
 constexpr std::chrono::seconds kPresencePeriod{5};
@@ -232,6 +235,29 @@ struct HttpServer::State {
         context(context_in) {}
 
   void say(const std::string& line) const { log.write(line); }
+  // A line that may come again and again (a balancer's probe every second
+  // through an outage, a page on a foreign site retrying): said at once,
+  // then at most once a minute with how many were left unsaid, and at
+  // once again when it says something else.
+  struct Repeated {
+    std::optional<std::chrono::steady_clock::time_point> said_at;
+    std::string said;
+    std::size_t unsaid = 0;
+  };
+  // `about` tells apart what the line alone does not (the client's address).
+  void sayRarely(Repeated& repeated, const std::string& line, const std::string& about = {}) const {
+    const auto now = std::chrono::steady_clock::now();
+    const std::string said = line + '\n' + about;
+    if (repeated.said_at && now - *repeated.said_at < kRepeatedLinesEvery &&
+        said == repeated.said) {
+      ++repeated.unsaid;
+      return;
+    }
+    say(repeated.unsaid == 0 || said != repeated.said
+            ? line
+            : line + " (and " + std::to_string(repeated.unsaid) + " times since it was last said)");
+    repeated = {now, said, 0};
+  }
   void dispatch(const std::vector<Outgoing>& frames);
   // The log's line when an address first passes its connection limit.
   void sayConnectionsRefused() const {
@@ -255,6 +281,8 @@ struct HttpServer::State {
   std::chrono::milliseconds accept_pause{0};
   std::size_t accept_failures = 0;
   bool stopping = false;
+  Repeated unhealthy;
+  Repeated foreign_origin;
   std::unordered_map<ConnectionId, std::weak_ptr<WebSocketSession>> sockets;
   std::vector<std::weak_ptr<WebSocketSession>> draining;
   ConnectionId next_connection = 1;
@@ -282,6 +310,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     // network) answers no ping and is dropped, so that its seat shows away.
     timeout.idle_timeout = kIdleTimeout;
     timeout.keep_alive_pings = true;
+    // A client that does not answer a close frame (the server stopping)
+    // is cut then, rather than holding the stop for the whole drain.
+    timeout.handshake_timeout = kCloseHandshakeTimeout;
     socket_.set_option(timeout);
     socket_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& response) { addCommonHeaders(response.base()); }));
@@ -299,10 +330,11 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 
   void send(std::string frame) {
     if (finished_) return;
-    // The frame being written may be of any size; what waits behind it is
-    // what a client that does not read costs.
+    // Everything not yet taken by the client counts, the frame being
+    // written too; a frame larger than the cap goes only to a client that
+    // has taken all before it (a long game's record, say).
     const std::size_t cap = state_->options.max_queued_bytes;
-    if (!queue_.empty() && queued_bytes_ - queue_.front().size() + frame.size() > cap) {
+    if (cap != 0 && !queue_.empty() && queued_bytes_ + frame.size() > cap) {
       say("connection closed: it reads none of its frames (" +
           std::to_string(queued_bytes_ + frame.size()) +
           " bytes waiting, --max-queued-bytes=" + std::to_string(cap) + ")");
@@ -516,7 +548,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (websocket::is_upgrade(request)) {
       if (path != "/play") return respondText(request, http::status::not_found, "not found\n");
       if (!originAllowed(request)) {
-        state_->say("WebSocket refused: its origin is not the server's");
+        state_->sayRarely(state_->foreign_origin,
+                          "WebSocket refused: its origin is not the server's", client.key);
         return respondText(request, http::status::forbidden, "forbidden\n");
       }
       if (state_->stopping) {
@@ -544,7 +577,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (path == "/health") {
       const bool healthy = state_->store.healthy();
       if (!healthy) {
-        state_->say("health check: the store cannot take a move: " + state_->store.lastError());
+        state_->sayRarely(state_->unhealthy, "health check: the store cannot take a move: " +
+                                                 state_->store.lastError());
+      } else if (state_->unhealthy.said_at) {
+        state_->say("health check: the store takes moves again");
+        state_->unhealthy = {};
       }
       return respondText(request, healthy ? http::status::ok : http::status::service_unavailable,
                          healthy ? "ok" : "unavailable");

@@ -85,6 +85,11 @@ void ServerLog::write(std::string_view message) {
   out_ << line << std::endl;
 }
 
+void ServerLog::failure(std::string_view message) {
+  if (format_ == LogFormat::Json) return write(message);
+  out_ << "pelsor-server: " << message << std::endl;
+}
+
 ServerLog::Client::Client(ServerLog& log, std::string address, std::string proxy)
     : log_(log),
       address_before_(std::exchange(log.address_, std::move(address))),
@@ -102,23 +107,27 @@ std::string redactDatabase(std::string_view database) {
     return std::string(database);
   }
   const std::size_t authority = scheme_end + 3;
-  const std::size_t query = database.find('?', authority);
-  const std::size_t fragment = database.find('#', authority);
-  const std::size_t authority_end = std::min({database.find('/', authority), query, fragment});
+  // The user information ends at the last '@' before the query: a password
+  // written with '@', '/' or '#' unencoded (a URI libpq would refuse, but
+  // an operator may still type) is hidden whole, not up to its first one.
+  const std::size_t first_query = database.find('?', authority);
+  const std::size_t at = database.substr(0, first_query).rfind('@');
+  const std::size_t host = at == std::string_view::npos || at < authority ? authority : at + 1;
+  const std::size_t query = database.find('?', host);
+  const std::size_t fragment = database.find('#', host);
+  const std::size_t authority_end = std::min({database.find('/', host), query, fragment});
   std::string out(database.substr(0, authority));
   // user:password@host: the user stays, the password goes.
-  std::string_view hosts = database.substr(authority, authority_end == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : authority_end - authority);
-  const std::size_t at = hosts.rfind('@');
-  if (at != std::string_view::npos) {
-    const std::string_view user_info = hosts.substr(0, at);
+  std::string_view hosts =
+      database.substr(host, authority_end == std::string_view::npos ? std::string_view::npos
+                                                                    : authority_end - host);
+  if (host != authority) {
+    const std::string_view user_info = database.substr(authority, host - 1 - authority);
     const std::size_t colon = user_info.find(':');
     out += colon == std::string_view::npos
                ? std::string(user_info)
                : std::string(user_info.substr(0, colon)) + ':' + std::string(kHidden);
     out += '@';
-    hosts = hosts.substr(at + 1);
   }
   out += hosts;
   if (authority_end == std::string_view::npos) return out;

@@ -23,6 +23,10 @@ class ServerLog {
   ServerLog& operator=(const ServerLog&) = delete;
 
   void write(std::string_view message);
+  // Why the server could not start or had to stop: as text, the line a
+  // command gives on failure ("pelsor-server: ..."); as JSON, one object
+  // like every other line, so that a collector reading JSON misses nothing.
+  void failure(std::string_view message);
 
   // A Logger that writes here, for the units that take one. REQUIRES: the
   // log outlives it.

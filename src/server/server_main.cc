@@ -250,15 +250,13 @@ Store openStore(const std::string& database) {
   return {std::move(opened.store), opened.error};
 }
 
-int serve(const Settings& settings) {
+int serve(const Settings& settings, pelsor::server::ServerLog& log) {
   const std::string database = pelsor::server::redactDatabase(settings.database);
   const Store opened = openStore(settings.database);
   if (!opened.store) {
-    std::cerr << "pelsor-server: cannot open the database " << database << ": " << opened.error
-              << '\n';
+    log.failure("cannot open the database " + database + ": " + opened.error);
     return kExitFailure;
   }
-  pelsor::server::ServerLog log(std::cerr, settings.log_format);
   // Declared first, so that it goes last: the bus and the server watch
   // their sockets through it.
   boost::asio::io_context context{1};
@@ -283,7 +281,7 @@ int serve(const Settings& settings) {
   };
   const pelsor::server::Listening listening = server.listen();
   if (!listening.ok) {
-    std::cerr << "pelsor-server: " << listening.error << '\n';
+    log.failure(listening.error);
     return kExitFailure;
   }
   if (bus) {
@@ -322,10 +320,11 @@ int main(int argc, char** argv) {
   }
   // Boost and the C++ library report their failures by throwing; they end
   // here as a message and a status rather than an abort.
+  pelsor::server::ServerLog log(std::cerr, parsed.settings->log_format);
   try {
-    return serve(*parsed.settings);
+    return serve(*parsed.settings, log);
   } catch (const std::exception& failure) {
-    std::cerr << "pelsor-server: " << failure.what() << '\n';
+    log.failure(failure.what());
     return kExitFailure;
   }
 }

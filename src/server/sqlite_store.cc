@@ -374,11 +374,18 @@ std::vector<StoreStatus> SqliteStore::appendLines(const std::vector<LineAppend>&
   const StoreStatus batch = write([&] {
     for (std::size_t at = 0; at < appends.size(); ++at) {
       outcomes[at] = appendWithin(appends[at]);
-      if (outcomes[at] == StoreStatus::Failed) return StoreStatus::Failed;
+      if (outcomes[at] == StoreStatus::Failed) {
+        std::fill(outcomes.begin(), outcomes.end(), StoreStatus::Failed);
+        return StoreStatus::Failed;
+      }
     }
     return StoreStatus::Ok;
   });
-  if (batch != StoreStatus::Ok) std::fill(outcomes.begin(), outcomes.end(), StoreStatus::Failed);
+  // A commit that fails loses the lines it would have stored; a line that
+  // was refused stays refused, for its reason holds whatever the commit did.
+  if (batch != StoreStatus::Ok) {
+    std::replace(outcomes.begin(), outcomes.end(), StoreStatus::Ok, StoreStatus::Failed);
+  }
   return outcomes;
 }
 

@@ -61,12 +61,15 @@ TEST(ServerAddressLimitsTest, CountsEachAddressOnItsOwnAndForgetsTheQuiet) {
   EXPECT_EQ(limits->connectionsFrom(one), 1u);
   EXPECT_TRUE(limits->openConnection(one, start).slot);
 
-  // Games: three at once, then one every twenty seconds.
-  for (int game = 0; game < 3; ++game) EXPECT_TRUE(limits->admitGame(one, start).allowed);
-  EXPECT_FALSE(limits->admitGame(one, start).allowed);
+  // Games: three in any minute, each counted until a minute after it came.
+  using std::chrono::seconds;
+  for (const int at : {0, 0, 40}) EXPECT_TRUE(limits->admitGame(one, start + seconds(at)).allowed);
+  EXPECT_FALSE(limits->admitGame(one, start + seconds(59)).allowed);
   EXPECT_TRUE(limits->admitGame(two, start).allowed);
-  EXPECT_TRUE(limits->admitGame(one, start + std::chrono::seconds(20)).allowed);
-  EXPECT_FALSE(limits->admitGame(one, start + std::chrono::seconds(21)).allowed);
+  EXPECT_TRUE(limits->admitGame(one, start + seconds(60)).allowed) << "the first two have gone";
+  EXPECT_TRUE(limits->admitGame(one, start + seconds(60)).allowed);
+  EXPECT_FALSE(limits->admitGame(one, start + seconds(99)).allowed) << "40, 60 and 60 count";
+  EXPECT_TRUE(limits->admitGame(one, start + seconds(100)).allowed);
 
   // Secrets: only the wrong ones count.
   for (int right = 0; right < 10; ++right) EXPECT_TRUE(limits->mayTrySecret(one, start).allowed);
@@ -76,11 +79,14 @@ TEST(ServerAddressLimitsTest, CountsEachAddressOnItsOwnAndForgetsTheQuiet) {
   const Verdict blocked = limits->mayTrySecret(one, start);
   EXPECT_FALSE(blocked.allowed);
   EXPECT_TRUE(blocked.report);
-  EXPECT_TRUE(limits->mayTrySecret(one, start + std::chrono::seconds(30)).allowed);
+  EXPECT_FALSE(limits->mayTrySecret(one, start + seconds(59)).allowed);
+  EXPECT_TRUE(limits->mayTrySecret(one, start + seconds(60)).allowed);
 
   // An address with nothing open and its buckets full again is forgotten.
   b.slot.reset();
-  limits->prune(start + std::chrono::minutes(5));
+  limits->prune(start + seconds(150));
+  EXPECT_EQ(limits->addressesHeld(), 2u) << "one's game at 100 s still counts";
+  limits->prune(start + seconds(160));
   EXPECT_EQ(limits->addressesHeld(), 1u) << "the connections still open are kept";
 }
 

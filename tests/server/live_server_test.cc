@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -405,6 +406,8 @@ TEST(ServerLiveTest, AKilledServerKeepsEveryAcknowledgedLine) {
   EXPECT_EQ(restarted.stop(SIGTERM), 0);
 }
 
+bool logHolds(const Scratch& scratch, const std::string& text);
+
 // Whether /health comes to answer `status` within a generous while.
 bool healthBecomes(const ServerProcess& server, int status) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -479,6 +482,20 @@ TEST_P(ServerLiveFaultTest, HealthSaysSoAndNothingUnstoredIsAcknowledged) {
     EXPECT_EQ((*creator.receiveType("error"))["code"], "unavailable");
     EXPECT_NE(readFile(scratch.log()).find(fault.logged), std::string::npos)
         << readFile(scratch.log());
+    // A balancer probing through the outage adds no line per probe.
+    const auto healthLines = [&] {
+      const std::string log = readFile(scratch.log());
+      std::size_t count = 0;
+      for (std::size_t at = 0; (at = log.find("health check:", at)) != std::string::npos; ++at) {
+        ++count;
+      }
+      return count;
+    };
+    const std::size_t said = healthLines();
+    for (int probe = 0; probe < 10; ++probe) {
+      EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 503);
+    }
+    EXPECT_EQ(healthLines(), said) << readFile(scratch.log());
     if (!fault.mend && !small) return;
 
     if (small) {
@@ -487,6 +504,7 @@ TEST_P(ServerLiveFaultTest, HealthSaysSoAndNothingUnstoredIsAcknowledged) {
       fault.mend(database);
     }
     EXPECT_TRUE(healthBecomes(server, 200)) << readFile(scratch.log());
+    EXPECT_TRUE(logHolds(scratch, "health check: the store takes moves again"));
     play(table, std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(table.length),
                                          lines.begin() + 6));
     EXPECT_EQ(table.length, 6u);
@@ -883,6 +901,9 @@ TEST(ServerLiveTest, HttpEdgesAreAnsweredAndTheOriginIsTheOneNamed) {
   EXPECT_EQ(testing::upgradeStatus(server.port(), "https://GAMES.example.org"), 101);
   EXPECT_EQ(testing::upgradeStatus(server.port(), server.origin()), 403);
   EXPECT_EQ(testing::upgradeStatus(server.port(), "https://games.example.org.evil.invalid"), 403);
+  // Refused again and again from one address: said once.
+  EXPECT_TRUE(logHolds(scratch, "WebSocket refused: its origin is not the server's"));
+  const std::string refused_once = readFile(scratch.log());
   // From a trusted proxy, the client is the one it names last.
   EXPECT_EQ(
       rawStatus(server.port(), "GET /play HTTP/1.1\r\n" + host +
@@ -894,6 +915,16 @@ TEST(ServerLiveTest, HttpEdgesAreAnsweredAndTheOriginIsTheOneNamed) {
   EXPECT_TRUE(logHolds(scratch,
                        "WebSocket refused: its origin is not the server's "
                        "client=198.51.100.7 proxy=127.0.0.1"));
+  const std::string log = readFile(scratch.log());
+  const auto count = [](const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = 0; (at = text.find("its origin is not", at)) != std::string::npos; ++at) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count(refused_once), 1u) << refused_once;
+  EXPECT_EQ(count(log), 2u) << "another address is said at once: " << log;
   EXPECT_EQ(testing::httpGet(server.port(), "/health").status, 200);
 }
 
@@ -1085,19 +1116,33 @@ TEST(ServerLiveTest, OutOfDescriptorsTheServerSaysSoAndRecovers) {
   EXPECT_TRUE(logHolds(scratch, "accepting connections again"));
 }
 
-TEST(ServerCommandLineTest, ALogNamesNoPassword) {
+TEST(ServerCommandLineTest, AFailureToStartIsLoggedInTheLogsFormatWithoutPasswords) {
   const std::string database =
       "postgresql://pelsor:userinfo-s3cr3t@/pelsor?host=/nonexistent&password=query-s3cr3t&"
       "sslpassword=ssl-k3y";
-  const auto result = pelsor::testing::runProgram(
-      {PELSOR_SERVER_BINARY, "--listen=127.0.0.1:0", "--site=/", "--database=" + database}, "",
-      std::chrono::seconds(30));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("cannot open the database postgresql://pelsor:REDACTED@/pelsor"),
-            std::string::npos)
-      << result.err;
-  for (const char* secret : {"userinfo-s3cr3t", "query-s3cr3t", "ssl-k3y"}) {
-    EXPECT_EQ(result.err.find(secret), std::string::npos) << result.err;
+  for (const char* format : {"text", "json"}) {
+    const auto result = pelsor::testing::runProgram(
+        {PELSOR_SERVER_BINARY, "--listen=127.0.0.1:0", "--site=/", "--database=" + database,
+         std::string("--log-format=") + format},
+        "", std::chrono::seconds(30));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("cannot open the database postgresql://pelsor:REDACTED@/pelsor"),
+              std::string::npos)
+        << result.err;
+    for (const char* secret : {"userinfo-s3cr3t", "query-s3cr3t", "ssl-k3y"}) {
+      EXPECT_EQ(result.err.find(secret), std::string::npos) << result.err;
+    }
+    if (std::string_view(format) == "text") continue;
+    // libpq's reason spans lines; a collector reading JSON still gets one
+    // object a line.
+    std::istringstream lines(result.err);
+    std::string line;
+    int objects = 0;
+    while (std::getline(lines, line)) {
+      EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+      ++objects;
+    }
+    EXPECT_EQ(objects, 1) << result.err;
   }
 }
 

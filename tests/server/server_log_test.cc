@@ -29,6 +29,11 @@ TEST(ServerLogTest, ADatabaseIsNamedWithoutItsPasswords) {
       {"postgresql://h?password=s3cr3t", "postgresql://h?password=REDACTED"},
       {"postgresql://u:s3cr3t@h?sslpassword=k3y#x",
        "postgresql://u:REDACTED@h?sslpassword=REDACTED#x"},
+      // Passwords an operator wrote without percent-encoding.
+      {"postgresql://u:p@ss@h/db", "postgresql://u:REDACTED@h/db"},
+      {"postgresql://u:a/b@c#d@h:5432/db?sslmode=require",
+       "postgresql://u:REDACTED@h:5432/db?sslmode=require"},
+      {"postgresql://h/db?user=a@b&password=x@y", "postgresql://h/db?user=a@b&password=REDACTED"},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(redactDatabase(test.database), test.logged) << test.database;
