@@ -270,10 +270,12 @@ int serve(const Settings& settings, pelsor::server::ServerLog& log) {
   // comes back to the loop, where the hub acknowledges the line or refuses
   // it. `acknowledge` is set once the hub and the network exist.
   std::function<void(const pelsor::server::StoredLine&)> acknowledge;
-  pelsor::server::StoreThread store(*opened.store, [&](pelsor::server::StoredLine outcome) {
-    boost::asio::post(context,
-                      [&acknowledge, outcome = std::move(outcome)] { acknowledge(outcome); });
-  });
+  pelsor::server::StoreThread store(
+      *opened.store, [&](std::vector<pelsor::server::StoredLine> outcomes) {
+        boost::asio::post(context, [&acknowledge, outcomes = std::move(outcomes)] {
+          for (const pelsor::server::StoredLine& outcome : outcomes) acknowledge(outcome);
+        });
+      });
   pelsor::server::GameHub hub(store, log.logger(), bus.get(), &store);
   pelsor::server::HttpServer server(context, hub, store, settings.server, log);
   acknowledge = [&](const pelsor::server::StoredLine& outcome) {

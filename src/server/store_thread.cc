@@ -43,10 +43,14 @@ void StoreThread::run() {
         error = store_.lastError();
       }
     }
+    std::vector<StoredLine> stored;
+    stored.reserve(batch.size());
     for (std::size_t at = 0; at < batch.size(); ++at) {
       const StoreStatus status = at < outcomes.size() ? outcomes[at] : StoreStatus::Failed;
-      done_({std::move(batch[at]), status, status == StoreStatus::Failed ? error : std::string()});
+      stored.push_back(
+          {std::move(batch[at]), status, status == StoreStatus::Failed ? error : std::string()});
     }
+    done_(std::move(stored));
   }
 }
 

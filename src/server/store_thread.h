@@ -2,8 +2,9 @@
 // the disk on a move. Lines handed to enqueue() wait while the thread
 // stores the batch before them; the thread then stores all that waited in
 // one appendLines() (one transaction and one sync for the batch: group
-// commit) and hands each outcome to `done`, on its own thread (the server
-// posts it to its event loop, where the hub acknowledges the line). A batch
+// commit) and hands the batch's outcomes to `done` together, on its own
+// thread (the server posts them to its event loop in one go, where the hub
+// acknowledges each line: one wake of the loop a batch). A batch
 // costs one sync whatever its size: the busier the server, the larger its
 // batches, and the moves share the wait.
 //
@@ -25,7 +26,7 @@ namespace pelsor::server {
 
 class StoreThread : public GameStore, public LineQueue {
  public:
-  using Done = std::function<void(StoredLine outcome)>;
+  using Done = std::function<void(std::vector<StoredLine> outcomes)>;
 
   // `store` must outlive this; `done` is called on the store's thread.
   StoreThread(GameStore& store, Done done);
