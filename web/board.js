@@ -348,7 +348,9 @@ class BoardView {
       }
       case 'result':
         game.result = data;
-        said = this.resultText();
+        // Why it ended, under the board until the next game, then who won.
+        this.messageLine.textContent = this.endReasonText();
+        said = [this.endReasonText(), this.resultText()];
         break;
       case 'closing':
         game.question = 'closing';
@@ -427,7 +429,7 @@ class BoardView {
   presentTexts() {
     const { game, says } = this;
     if (!game.board) return [];
-    if (game.result) return [this.resultText()];
+    if (game.result) return [this.endReasonText(), this.resultText()];
     // The computer's own question of which one is its business, not the player's.
     if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) return [says.whichOne(game.ordinalNumber, game.mover === 'first')];
     const texts = [this.turnText()];
@@ -458,6 +460,14 @@ class BoardView {
     if (players === null) return (result.outcome === 'first' ? says.firstWins : says.secondWins)(result.difference);
     if (result.outcome === players.you) return says.youWin(result.difference);
     return (players.other === 'computer' ? says.computerWins : says.friendWins)(result.difference);
+  }
+
+  // Why the game ended: who was left with no number in which line.
+  endReasonText() {
+    const { stuck, line } = this.game.result;
+    const players = this.playersHere();
+    const who = players === null ? stuck : stuck === players.you ? 'you' : players.other;
+    return this.says.endReason({ who, first: stuck === 'first', line: line + 1 });
   }
 
   // A deal at once, as if Deal were tapped (Play again).
@@ -566,7 +576,10 @@ class BoardView {
     this.playAgain.hidden = this.game.result === null || (!this.answersHere('first') && !this.answersHere('second'));
     this.element.classList.toggle('first-moves', game.mover === 'first');
     if (viewing) this.turnLine.textContent = says.viewingMove(this.viewing + 1);
-    else if (game.result) this.turnLine.textContent = this.resultText();
+    else if (game.result) {
+      this.turnLine.textContent = this.resultText();
+      this.messageLine.textContent = this.endReasonText();
+    }
     else if (!game.board) this.turnLine.textContent = this.seedText();
     else if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();

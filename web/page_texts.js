@@ -72,6 +72,11 @@ const pageTexts = {
       if (code === -1) return `${name}は${row}行${column}列の\u00a0+\u00a0から動かず、1点減りました`;
       return `${name}が${row}行${column}列の${code}を取りました`;
     },
+    // Why the game ended: the player to move has nothing left to take.
+    endReason: ({ who, first, line }) => {
+      const name = { computer: 'コンピューター', you: 'あなた', friend: '友だち', first: '先行(横)', second: '後攻(縦)' }[who];
+      return `${line}${first ? '行目' : '列目'}に、${name}の取れる数はもうありません`;
+    },
     closingQuestion: 'ゲーム終了。「もう一度遊ぶ」を押すと次のゲームが始まります',
     playAgain: 'もう一度遊ぶ',
     undo: '一手戻す',
@@ -231,6 +236,10 @@ const pageTexts = {
       if (code === 0) return `${name} moved the + to the empty cell at row ${row}, column ${column}`;
       if (code === -1) return `${name} stayed on the + at row ${row}, column ${column} and lost a point`;
       return `${name} took the ${code} at row ${row}, column ${column}`;
+    },
+    endReason: ({ who, first, line }) => {
+      const name = { computer: 'The computer', you: 'You', friend: 'Your friend', first: 'First (across)', second: 'Second (down)' }[who];
+      return `${name} ${who === 'you' ? 'have' : 'has'} no number left in ${first ? 'row' : 'column'} ${line}`;
     },
     closingQuestion: 'Game over. Press Play again for another game',
     playAgain: 'Play again',

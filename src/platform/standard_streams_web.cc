@@ -75,7 +75,9 @@ EM_JS(void, sendToPage, (const char* json, int size), {
 //   {type: "take", player, row, column, code}
 //   {type: "refusal", reason: "no-match"|"out-of-range"}
 //   {type: "scores", scores: [first, second], board, marker}
-//   {type: "result", outcome: "first"|"second"|"draw", difference}
+//   {type: "result", outcome: "first"|"second"|"draw", difference,
+//    stuck: "first"|"second", line}: the player to move has no number left
+//    in its line (row or column `line`, from 0), which ended the game
 //   {type: "closing"}
 class WebGameEvents : public GameEvents {
  public:
@@ -118,6 +120,10 @@ class WebGameEvents : public GameEvents {
          (refusal == Refusal::NoMatch ? "no-match" : "out-of-range") + "\"}");
   }
   void scored(const GameState& game) override {
+    // The game ends, if it does, on the state just scored: the player now
+    // to move has nothing left in its line.
+    stuck_ = game.mover();
+    stuck_line_ = stuck_ == Player::First ? game.marker().row : game.marker().column;
     send("{\"type\":\"scores\",\"scores\":" +
          scores(game.score(Player::First), game.score(Player::Second)) + boardFields(game.board()) +
          "}");
@@ -127,7 +133,8 @@ class WebGameEvents : public GameEvents {
                           : result.outcome == Outcome::SecondWins ? "second"
                                                                   : "draw";
     send(std::string("{\"type\":\"result\",\"outcome\":\"") + outcome +
-         "\",\"difference\":" + std::to_string(result.difference) + "}");
+         "\",\"difference\":" + std::to_string(result.difference) + ",\"stuck\":" +
+         player(stuck_) + ",\"line\":" + std::to_string(stuck_line_) + "}");
   }
   void closingWait() override { send("{\"type\":\"closing\"}"); }
 
@@ -135,6 +142,9 @@ class WebGameEvents : public GameEvents {
   static void send(const std::string& json) {
     sendToPage(json.data(), static_cast<int>(json.size()));
   }
+  Player stuck_ = Player::First;
+  int stuck_line_ = 0;
+
   static std::string player(Player player) {
     return player == Player::First ? "\"first\"" : "\"second\"";
   }

@@ -52,6 +52,7 @@ function whatShouldBeSaid(events, language, { tapped = false, againstComputer = 
   let turn = null;
   let named = null;
   let computer = null;
+  let lastScores = null;
   for (const event of events) {
     const first = turn !== null && turn.mover === 'first';
     switch (event.type) {
@@ -85,13 +86,27 @@ function whatShouldBeSaid(events, language, { tapped = false, againstComputer = 
         break;
       case 'scores':
         said.push(says.scores(...event.scores));
+        lastScores = event;
         break;
-      case 'result':
+      case 'result': {
+        // Why it ended: the player after the last mover has no number left
+        // in its line through the +, as the last scores left the board.
+        const stuck = turn.mover === 'first' ? 'second' : 'first';
+        const stuckFirst = stuck === 'first';
+        const line = stuckFirst ? lastScores.marker[0] : lastScores.marker[1];
+        // Empty cells are 0, the + is -1.
+        const left = lastScores.board.filter(
+          (code, at) => (stuckFirst ? Math.floor(at / 4) === line : at % 4 === line) && code !== 0 && code !== -1,
+        );
+        assert.deepStrictEqual([event.stuck, event.line, left.length], [stuck, line, 0], 'the game ends for the player with nothing left');
+        const who = computer !== null ? (stuck === computer ? 'computer' : 'you') : againstComputer ? 'you' : stuck;
+        said.push(says.endReason({ who, first: stuckFirst, line: line + 1 }));
         // Against the computer, the result is yours or the computer's.
         if (event.outcome === 'draw') said.push(says.draw);
         else if (computer === null) said.push((event.outcome === 'first' ? says.firstWins : says.secondWins)(event.difference));
         else said.push((event.outcome === computer ? says.computerWins : says.youWin)(event.difference));
         break;
+      }
       case 'closing':
         said.push(says.closingQuestion);
         break;
