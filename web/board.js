@@ -145,6 +145,21 @@ class BoardView {
       }
     });
     this.backToGame.addEventListener('click', () => this.leaveView(true));
+    // ◀ and ▶ under the board step through the moves on the board itself,
+    // from the game back to its first move and forth again, so that the
+    // list need not be in sight.
+    this.previousMove = document.getElementById('previous-move');
+    this.nextMove = document.getElementById('next-move');
+    this.previousMove.addEventListener('click', () => {
+      const to = this.viewing === null ? this.positions.length - 2 : this.viewing - 1;
+      if (to >= 0) this.view(to);
+    });
+    this.nextMove.addEventListener('click', () => {
+      if (this.viewing === null) return;
+      // The board after the last move is the game's own.
+      if (this.viewing + 1 >= this.positions.length - 1) this.leaveView();
+      else this.view(this.viewing + 1);
+    });
     this.cells = [];
     for (let row = 0; row < 4; ++row) {
       for (let column = 0; column < 4; ++column) {
@@ -348,8 +363,7 @@ class BoardView {
       }
       case 'result':
         game.result = data;
-        // Why it ended, under the board until the next game, then who won.
-        this.messageLine.textContent = this.endReasonText();
+        // Why it ended (shown in place of the last move), then who won.
         said = [this.endReasonText(), this.resultText()];
         break;
       case 'closing':
@@ -383,6 +397,8 @@ class BoardView {
   view(index) {
     if (index < 0 || index >= this.positions.length) return;
     this.viewing = index;
+    const { lastTake } = this.positions.get(index);
+    this.tell(this.says.viewedMove(index + 1, lastTake ? this.takeText(lastTake) : ''));
     this.render();
   }
 
@@ -390,6 +406,7 @@ class BoardView {
   leaveView(focusBoard = false) {
     if (this.viewing === null) return;
     this.viewing = null;
+    this.tell('');
     this.render();
     if (focusBoard) {
       const first = this.cellsElement.querySelector('button');
@@ -559,6 +576,15 @@ class BoardView {
     this.element.classList.toggle('over', game.result !== null);
     this.element.classList.toggle('viewing', viewing);
     this.backToGame.hidden = !viewing;
+    this.previousMove.disabled = viewing ? this.viewing === 0 : this.positions.length < 2;
+    this.nextMove.disabled = !viewing;
+    // A step button that has come to the end passes the focus on rather
+    // than drop it.
+    const stuck = [this.previousMove, this.nextMove].find((button) => button.disabled && button === document.activeElement);
+    if (stuck) {
+      const other = stuck === this.previousMove ? this.nextMove : this.previousMove;
+      (other.disabled ? this.cellsElement : other).focus({ preventScroll: true });
+    }
     if (this.unlistedMoves !== '') {
       this.movesList.insertAdjacentHTML('beforeend', this.unlistedMoves);
       this.unlistedMoves = '';
@@ -575,11 +601,13 @@ class BoardView {
     // watches on, into their next game.
     this.playAgain.hidden = this.game.result === null || (!this.answersHere('first') && !this.answersHere('second'));
     this.element.classList.toggle('first-moves', game.mover === 'first');
-    if (viewing) this.turnLine.textContent = says.viewingMove(this.viewing + 1);
-    else if (game.result) {
-      this.turnLine.textContent = this.resultText();
-      this.messageLine.textContent = this.endReasonText();
+    if (viewing) {
+      this.turnLine.textContent = says.viewingMove(this.viewing + 1);
+      // The move viewed is said (view()); on screen the turn line and the
+      // last move already show it.
+      this.messageLine.textContent = '';
     }
+    else if (game.result) this.turnLine.textContent = this.resultText();
     else if (!game.board) this.turnLine.textContent = this.seedText();
     else if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
@@ -595,8 +623,11 @@ class BoardView {
       this.gameLink.textContent = says.dealLink;
     }
     const take = game.lastTake;
-    // Whoever moved: two people at one device see each other's take.
-    this.lastMoveLine.textContent = take ? this.takeText(take) : '';
+    // Whoever moved: two people at one device see each other's take. Once
+    // the game is over, why it ended stands in its place (the move is in
+    // the list, and was said).
+    if (game.result) this.lastMoveLine.textContent = this.endReasonText();
+    else this.lastMoveLine.textContent = take ? this.takeText(take) : '';
     const seeding = !game.board && !game.result;
     this.seedForm.hidden = !seeding || !this.answersHere('first');
     this.firstVisit.hidden = !(seeding && this.asksHowToPlay);

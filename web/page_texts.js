@@ -85,6 +85,9 @@ const pageTexts = {
     moves: '手の一覧',
     viewingMove: (number) => `${number}手目のあとの盤です`,
     backToGame: 'ゲームに戻る',
+    viewedMove: (number, took) => `${number}手目のあとの盤です。${took}`,
+    previousMove: '前の手の盤を見る',
+    nextMove: '次の手の盤を見る',
     moveItem: (number, took, givenUp) =>
       `${number}手目: ${took}` + (givenUp === null ? '' : givenUp === 0 ? ' (最善手)' : ` (最善手より${givenUp}点損)`),
     refusedNoMatch: (first) => `取れません: ${first ? '+ の行' : '+ の列'}にありません。もう一度どうぞ`,
@@ -249,6 +252,9 @@ const pageTexts = {
     moves: 'Moves',
     viewingMove: (number) => `The board after move ${number}`,
     backToGame: 'Back to the game',
+    viewedMove: (number, took) => `The board after move ${number}. ${took}`,
+    previousMove: 'Show the board one move earlier',
+    nextMove: 'Show the board one move later',
     moveItem: (number, took, givenUp) =>
       `Move ${number}: ${took}` +
       (givenUp === null ? '' : givenUp === 0 ? ' (best move)' : ` (${givenUp} ${givenUp === 1 ? 'point' : 'points'} below the best move)`),

@@ -146,6 +146,10 @@ async function checkGame(browser, problems, size, language) {
   // (A friend on another device is a fourth, only where a server serves
   // the page: friend_test.js.)
   await expectInView(page, ['#turn', '#deal', '#seed-number', '#first-visit-seats button:not([hidden])', '#first-visit-level'], `${what}, first visit`);
+  // Upright, the board not yet dealt stays whole under the question; only
+  // a keyboard's leftover (360 × 400) or a sideways phone, whose board
+  // stands beside it, is let off.
+  if (size[1] >= 700) await expectInView(page, ['#cells'], `${what}, first visit: the whole board`);
   assert.strictEqual(await page.$$eval('#first-visit-seats button:not([hidden])', (buttons) => buttons.length), 3, `${what}: three ways to play`);
   await checkKeypad(page, `${what}, the seed question`);
   await page.select('#first-visit-level', 'greedy');

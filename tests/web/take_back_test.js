@@ -161,6 +161,27 @@ async function checkMoveList(browser, problems) {
   }
   await page.keyboard.press('Escape');
   await backAtTheGame('Escape');
+  // ◀ and ▶ under the board step through the same boards from the game and
+  // back to it, without the list; at the first move ◀ is spent and hands
+  // its focus to ▶.
+  const last = after.length;
+  const steps = [['#previous-move', last - 1], ['#previous-move', last - 2], ['#next-move', last - 1], ['#next-move', null]];
+  for (let move = last - 1; move >= 1; --move) steps.push(['#previous-move', move]);
+  for (const [button, move] of steps) {
+    await page.click(button);
+    const what = `${button} to ${move === null ? 'the game' : `move ${move}`}`;
+    if (move === null) await backAtTheGame(what);
+    else await shows(move, what);
+  }
+  assert.deepStrictEqual(
+    await page.evaluate(() => [document.querySelector('#previous-move').disabled, document.activeElement.id]),
+    [true, 'next-move'],
+    '◀ at the first move',
+  );
+  for (let move = 2; move < last; ++move) await page.click('#next-move');
+  await page.click('#next-move');
+  await backAtTheGame('▶ to the end');
+  assert.strictEqual(await page.$eval('#next-move', (button) => button.disabled), true, '▶ at the game');
   // The game goes on beneath a past board, and Back to the game shows it.
   await page.click('#moves > li:nth-child(1) button');
   await shows(1, 'move 1 chosen');
