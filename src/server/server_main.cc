@@ -3,6 +3,9 @@
 // and the network together.
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
@@ -221,6 +224,24 @@ std::string helpText() {
          "command line.\n";
 }
 
+// Every move allocates and frees a little (its frames, the store's pages).
+// glibc gives the top of its heap back to the system whenever that much is
+// free, and takes it again a moment later: at a thousand busy games that
+// was some five hundred brk() calls a second, each shrink flushing the
+// other core's address cache and each regrowth faulting pages in again.
+// A server keeps what it has used instead (up to kKeptFreeBytes free, and
+// large frames, a long game's record, from the heap too).
+void keepFreedMemory() {
+#ifdef __GLIBC__
+  constexpr int kKeptFreeBytes = 64 << 20;
+  constexpr int kHeapPadBytes = 4 << 20;
+  constexpr int kHeapAllocationsUpTo = 32 << 20;
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+  mallopt(M_TOP_PAD, kHeapPadBytes);
+  mallopt(M_MMAP_THRESHOLD, kHeapAllocationsUpTo);
+#endif
+}
+
 // Each connection takes a descriptor: the soft limit is raised to the hard
 // one (which LimitNOFILE= in the unit sets), and the log says how many.
 std::string raiseOpenFilesLimit() {
@@ -251,6 +272,7 @@ Store openStore(const std::string& database) {
 }
 
 int serve(const Settings& settings, pelsor::server::ServerLog& log) {
+  keepFreedMemory();
   const std::string database = pelsor::server::redactDatabase(settings.database);
   const Store opened = openStore(settings.database);
   if (!opened.store) {
