@@ -5,12 +5,15 @@
 // several loads: prints the median, the minimum and the maximum in
 // milliseconds of each. The loads share one browser context (the browser's
 // caches warm), or with `cold` each has a fresh one, and with `cold-slow`
-// also a CPU slowed four times, as a phone's (Chromium only).
+// also a CPU slowed four times, as a phone's, on a phone's screen (390 ×
+// 844), with the longest task from the navigation to the deal on the board
+// (Chromium only).
 // With `paste`, instead the longest stall of the page while a paste of
 // 100 000 lines is played (a timer that should tick every 10 ms, held up by
 // tasks and by the frames drawn between them) and the longest task (0 where
 // none took over 50 ms), over the loads (Chromium only: Firefox gives a
-// script's paste no text); with
+// script's paste no text); with `paste5000`, the same for 5 000 lines, and
+// how many lines the live region said meanwhile; with
 // `taps`, the longest task while a game is played by tapping its board
 // (Chromium only).
 //
@@ -25,10 +28,15 @@ const path = require('path');
 const [buildDir, engine, program, loads, what] = process.argv.slice(2);
 const puppeteer = require(path.resolve(buildDir, 'web/node_modules/puppeteer-core'));
 
-// Run in the page: pastes the seed 1 and 99 999 passes (-1), and returns
-// the longest gap between ticks of a 10 ms timer and the longest task, in
-// ten seconds.
-async function longestStallOfAPaste() {
+// Run in the page: pastes the seed 1 and lines - 1 passes (-1), and
+// returns the longest gap between ticks of a 10 ms timer, the longest task,
+// and the lines added to the live region, in ten seconds.
+async function longestStallOfAPaste(lines) {
+  let said = 0;
+  const heard = new MutationObserver((changes) => {
+    for (const change of changes) said += change.addedNodes.length;
+  });
+  heard.observe(document.querySelector('#announce'), { childList: true });
   let longestTask = 0;
   const tasks = new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
@@ -42,7 +50,7 @@ async function longestStallOfAPaste() {
     last = now;
   }, 10);
   const data = new DataTransfer();
-  data.setData('text/plain', '1\n' + '-1\n'.repeat(99999));
+  data.setData('text/plain', '1\n' + '-1\n'.repeat(lines - 1));
   document
     .querySelector('.xterm-helper-textarea')
     .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
@@ -52,7 +60,8 @@ async function longestStallOfAPaste() {
   }
   clearInterval(timer);
   tasks.disconnect();
-  return { longest, longestTask };
+  heard.disconnect();
+  return { longest, longestTask, said };
 }
 
 (async () => {
@@ -69,6 +78,8 @@ async function longestStallOfAPaste() {
   const boardTimes = [];
   const playableTimes = [];
   const dealtTimes = [];
+  const saidCounts = [];
+  const pasting = what === 'paste' || what === 'paste5000';
   for (let load = 0; load < Number(loads); ++load) {
     // Taps: a fresh context too, so that no game of the last load is resumed.
     const cold = what === 'cold' || what === 'cold-slow' || what === 'taps';
@@ -81,7 +92,7 @@ async function longestStallOfAPaste() {
     // painted; when it plays: its Deal button takes a tap, tapped then (not
     // when pasting or tapping a game of seed 1); when that deal is on the
     // board; and when the terminal shows the seed prompt.
-    const tapDeal = what !== 'paste' && what !== 'taps';
+    const tapDeal = !pasting && what !== 'taps';
     await page.evaluateOnNewDocument((tapDeal) => {
       new MutationObserver((changes, observer) => {
         const now = performance.now();
@@ -103,6 +114,14 @@ async function longestStallOfAPaste() {
     if (what === 'cold-slow') {
       const session = await page.createCDPSession();
       await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+      // Every task from the start, the page's first script included.
+      await page.evaluateOnNewDocument(() => {
+        window.tasksBeforeDeal = [];
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) window.tasksBeforeDeal.push([entry.startTime, entry.duration]);
+        }).observe({ type: 'longtask', buffered: true });
+      });
     }
     if (what === 'taps') {
       await page.evaluateOnNewDocument(() => {
@@ -120,10 +139,11 @@ async function longestStallOfAPaste() {
       { polling: 100, timeout: 60000 },
       tapDeal,
     );
-    if (what === 'paste') {
-      const { longest, longestTask } = await page.evaluate(longestStallOfAPaste);
+    if (pasting) {
+      const { longest, longestTask, said } = await page.evaluate(longestStallOfAPaste, what === 'paste' ? 100000 : 5000);
       times.push(longest);
       taskTimes.push(longestTask);
+      saidCounts.push(said);
     } else if (what === 'taps') {
       await shown.jsonValue();
       await page.keyboard.type('1');
@@ -154,6 +174,14 @@ async function longestStallOfAPaste() {
       boardTimes.push(boardAt);
       playableTimes.push(await page.evaluate(() => window.playableAt));
       dealtTimes.push(await page.evaluate(() => window.dealtAt));
+      if (what === 'cold-slow') {
+        // Tasks that began before the deal was on the board.
+        taskTimes.push(
+          await page.evaluate(() =>
+            Math.max(0, ...window.tasksBeforeDeal.filter(([start]) => start < window.dealtAt).map(([, duration]) => duration)),
+          ),
+        );
+      }
     }
     // A fresh context goes with its page.
     if (context) await context.close();
@@ -172,5 +200,6 @@ async function longestStallOfAPaste() {
   let line = spread(times);
   if (boardTimes.length > 0) line += ` ${spread(boardTimes)} ${spread(playableTimes)} ${spread(dealtTimes)}`;
   if (taskTimes.length > 0) line += ` ${spread(taskTimes)}`;
+  if (saidCounts.length > 0) line += ` ${spread(saidCounts)}`;
   console.log(line);
 })();
