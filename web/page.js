@@ -28,59 +28,42 @@
 // localStorage, so that a reload replays them and the game goes on where it
 // was.
 
-'use strict';
+import { Announcer } from './announcer.js';
+import { firstPaint } from './first_paint.js';
+import { MarginChart } from './margin_chart.js';
+import { kLanguageKey, pageTexts, showPageTexts } from './page_texts.js';
+import { GameController, GameRecord, kGameKey } from './game_controller.js';
+import { PageStorage } from './storage.js';
+import { LineDiscipline, toAscii } from './terminal.js';
+import { streakOf, utcDate, withDay } from './todays_deal.js';
+import { TranscriptPanel, showTheEnd } from './transcript_panel.js';
 
-(function () {
+// The game's scripts come after this one, which paints first: they hand
+// over the game (createPelsor, from pelsor.js) and its WebAssembly, in
+// hexadecimal, once they are read.
+export function start(createPelsor, pelsorWasmHex) {
   const byId = (id) => document.getElementById(id);
   const status = byId('status');
   const newGame = byId('new-game');
   const playAgain = byId('play-again');
   const terminalElement = byId('terminal');
   const loading = byId('loading');
-  const keypad = byId('keypad');
-  const keypadToggle = byId('keypad-toggle');
-  const announcer = byId('announce');
   const setup = { players: byId('players'), level: byId('level'), hint: byId('hint') };
   const languageButtons = [...document.querySelectorAll('#language button[data-language]')];
 
-  // Storage may be refused (a private window, a full quota): the page then
-  // plays on and forgets.
-  const storage = {
-    get(key) {
-      try {
-        return JSON.parse(window.localStorage.getItem(key) || 'null');
-      } catch (error) {
-        return null;
-      }
-    },
-    set(key, value) {
-      try {
-        window.localStorage.setItem(key, JSON.stringify(value));
-        return true;
-      } catch (error) {
-        return false;
-      }
-    },
-    remove(key) {
-      try {
-        window.localStorage.removeItem(key);
-      } catch (error) {
-        // Nothing kept to remove.
-      }
-    },
-  };
+  const storage = new PageStorage(() => window.localStorage);
   const kSetupKey = 'pelsor.setup';
-  const kGameKey = 'pelsor.game';
-  // This tab's own name for the game it keeps (see otherTabSaved).
-  const tabId = Array.from(window.crypto.getRandomValues(new Uint32Array(2)), (word) => word.toString(36)).join('-');
-  // The game another tab saved over this one's, while this one has not moved since.
-  let gameOfOtherTab = null;
-  // A kept game as a reload can play it again.
-  const keptGameReadable = (saved) =>
-    saved !== null && typeof saved === 'object' && Array.isArray(saved.args) && Array.isArray(saved.lines) &&
-    saved.lines.length > 0 && saved.args.every((arg) => typeof arg === 'string') &&
-    saved.lines.every((line) => typeof line === 'string');
-  const kKeypadKey = 'pelsor.keypad';
+  // The game kept, taken back and played again. This tab's own name for
+  // the game it keeps tells its writes from another tab's.
+  const controller = new GameController({
+    storage,
+    tabId: Array.from(window.crypto.getRandomValues(new Uint32Array(2)), (word) => word.toString(36)).join('-'),
+    timers: { set: (run, ms) => window.setTimeout(run, ms), clear: (timer) => window.clearTimeout(timer) },
+    otherTabChanged: (saved) => {
+      byId('other-tab').hidden = saved === null;
+      if (saved !== null) byId('other-tab-text').textContent = says.otherTabSaved;
+    },
+  });
   // The days today's deal was played, oldest first (YYYY-MM-DD, in UTC).
   const kDaysKey = 'pelsor.days';
 
@@ -125,7 +108,7 @@
   // A game of the compiled WebAssembly, for the page's game and the chart's.
   // options: its arguments and its page (Module.page).
   function createGame(options) {
-    return window.createPelsor({
+    return createPelsor({
       instantiateWasm: (imports, receive) => {
         compiledGame
           .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
@@ -145,22 +128,9 @@
     says,
   });
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
-  const darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
-  const coarsePointer = window.matchMedia('(pointer: coarse)');
-  // Text and background at 7:1 or more in both.
-  const themes = {
-    light: { background: '#fdfcf8', foreground: '#1b1d1e', cursor: '#1b1d1e', cursorAccent: '#fdfcf8' },
-    dark: { background: '#1b1d1e', foreground: '#e8e6e3', cursor: '#e8e6e3', cursorAccent: '#1b1d1e' },
-  };
   // The computer's answers come after this pause, so that a person can
   // follow them; at once for those who ask for reduced motion.
   const kComputerPauseMs = 600;
-  // Every line of the English game fits 40 columns (the game breaks its
-  // hints and review lines to fit); the Japanese game's own lines do too,
-  // but its hints and review lines are not broken and may wrap.
-  const kColumns = 40;
-  const kLargestFont = 20;
-  const kSmallestFont = 8;
   // A read hands the game as many lines as it played in about this long
   // the read before: a big paste is then played a slice at a time, each
   // task short enough that the page draws and takes taps in between.
@@ -175,81 +145,6 @@
   // The terminal comes after the game's first question, and at the latest
   // this long after the page.
   const kTerminalLatestMs = 2000;
-
-  // The terminal (xterm.js) comes after the game has started: the board
-  // plays without it, and what the game wrote meanwhile is written to it
-  // when it comes (attachTerminal).
-  let terminal = null;
-  let textarea = null;
-  function labelTerminal() {
-    if (terminal === null) return;
-    Terminal.strings.promptLabel = says.gameInput;
-    Terminal.strings.tooMuchOutput = says.tooMuchOutput;
-    terminalElement.setAttribute('aria-label', says.gameScreen);
-    textarea.setAttribute('aria-label', says.gameInput);
-  }
-
-  darkScheme.addEventListener('change', () => {
-    if (terminal !== null) terminal.options.theme = darkScheme.matches ? themes.dark : themes.light;
-  });
-  reducedMotion.addEventListener('change', () => {
-    if (terminal !== null) terminal.options.cursorBlink = !reducedMotion.matches;
-  });
-
-  const tracker = new ColumnTracker(() => kColumns);
-  // Once what a person typed is in the terminal's buffer, the page keeps the
-  // line being typed in sight, in the next frame. The game's own output
-  // never moves the page: the terminal scrolls within its box. (xterm.js
-  // stops rendering while the terminal is out of sight, so its render events
-  // cannot be waited for.)
-  let followScheduled = false;
-  function followCursor() {
-    if (followScheduled) return;
-    followScheduled = true;
-    window.requestAnimationFrame(() => {
-      followScheduled = false;
-      // A game just closed shows its end (with New game), not its last row.
-      if (game === null || game.over) showTheEnd();
-      else if (transcriptOpen()) keepInView();
-    });
-  }
-  // What the game wrote goes to the terminal a batch at a time (see
-  // TerminalFeed), in pieces: xterm.js parses each write whole, and stops
-  // for the page between writes once it has worked for a while, so long
-  // text goes in pieces small enough that it can stop in time.
-  const feed = new TerminalFeed();
-  let feedFollows = false;
-  let terminalParsing = false;
-  const kWritePiece = 512;
-  const show = (text, typedHere = false) => {
-    tracker.advance(text);
-    writeToTerminal(text, typedHere);
-  };
-  function writeToTerminal(text, typedHere = false) {
-    feed.add(text);
-    feedFollows = feedFollows || typedHere;
-    feedTerminal();
-  }
-  function resetTerminal() {
-    feed.reset();
-    feedTerminal();
-  }
-  function feedTerminal() {
-    if (terminal === null || terminalParsing || feed.empty) return;
-    const text = feed.take(terminal.rows + terminal.options.scrollback);
-    const follows = feedFollows;
-    feedFollows = false;
-    terminalParsing = true;
-    const parsed = () => {
-      terminalParsing = false;
-      if (follows) followCursor();
-      feedTerminal();
-    };
-    for (let at = 0; at < text.length; at += kWritePiece) {
-      terminal.write(text.slice(at, at + kWritePiece), at + kWritePiece >= text.length ? parsed : undefined);
-    }
-    if (text === '') parsed();
-  }
 
   // The players, the level and the hints chosen on the page.
   function loadSetup() {
@@ -278,13 +173,13 @@
     const undecided = game !== null && !game.over && !game.replaying && boardView.game.result === null;
     if (undecided && !game.moved) {
       // Until a move is made, the choice is the game's about to start.
-      restart(gameArguments(), game.lines);
+      restart(gameArguments(), game.record.lines);
     } else if (undecided && event && event.target === setup.hint) {
       // Hints change no answer: the game so far, played again with or
       // without them, is the same game.
-      const args = game.args.filter((arg) => arg !== '--hint');
+      const args = game.record.args.filter((arg) => arg !== '--hint');
       if (setup.hint.checked) args.splice(args.length - 1, 0, '--hint');
-      restart(args, game.lines);
+      restart(args, game.record.lines);
     }
     showSetupNote();
   }
@@ -301,8 +196,8 @@
       return;
     }
     // Today's deal is played as the day's, whatever the players chosen.
-    const playing = game !== null && !game.over && !game.today;
-    const waiting = playing && (game.friend ? game.friend.setupChanged === true : asPlayed(game.args) !== asPlayed(gameArguments()));
+    const playing = game !== null && !game.over && !game.record.today;
+    const waiting = playing && (game.friend ? game.friend.setupChanged === true : asPlayed(game.record.args) !== asPlayed(gameArguments()));
     setupNote.textContent = waiting ? says.appliesNextGame : '';
   }
 
@@ -314,8 +209,8 @@
       const { seat } = current.friend;
       return seat === 'first' || seat === 'second' ? { you: seat, other: 'friend' } : null;
     }
-    if (current.args.includes('--computer=first')) return { you: 'second', other: 'computer' };
-    if (current.args.includes('--computer=second')) return { you: 'first', other: 'computer' };
+    if (current.record.args.includes('--computer=first')) return { you: 'second', other: 'computer' };
+    if (current.record.args.includes('--computer=second')) return { you: 'first', other: 'computer' };
     return null;
   }
 
@@ -365,110 +260,18 @@
     else focusBoard();
   });
 
-  // The terminal's size: 40 columns in the widest font that fits the page,
-  // as many rows as the visual viewport holds beside what must stay in
-  // sight under it.
-  function cellSize() {
-    const dimensions = terminal._core && terminal._core._renderService && terminal._core._renderService.dimensions;
-    if (dimensions && dimensions.css && dimensions.css.cell.width > 0) return dimensions.css.cell;
-    const screen = terminalElement.querySelector('.xterm-screen');
-    return { width: screen.clientWidth / terminal.cols, height: screen.clientHeight / terminal.rows };
-  }
-
-  function viewport() {
-    const visual = window.visualViewport;
-    return visual ? { top: visual.offsetTop, height: visual.height } : { top: 0, height: window.innerHeight };
-  }
-
-  function fit() {
-    if (terminal === null) return;
-    const style = getComputedStyle(terminalElement);
-    const across =
-      parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) +
-      parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
-    const down =
-      parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) +
-      parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
-    const room = terminalElement.parentElement.clientWidth - across;
-    let size = kLargestFont;
-    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
-    let cell = cellSize();
-    if (cell.width * kColumns > room) {
-      size = Math.max(kSmallestFont, Math.floor((4 * size * room) / (cell.width * kColumns)) / 4);
-      terminal.options.fontSize = size;
-      cell = cellSize();
-      while (cell.width * kColumns > room && size > kSmallestFont) {
-        size -= 0.25;
-        terminal.options.fontSize = size;
-        cell = cellSize();
-      }
-    }
-    // As many rows as the first screen holds below the terminal's top (beside
-    // the board, or under it on a phone held upright), six at least.
-    const under = keypad.classList.contains('shown') ? keypad.offsetHeight + 8 : 0;
-    const top = terminalElement.getBoundingClientRect().top + window.scrollY;
-    const height = viewport().height - Math.min(top, viewport().height / 2) - down - under - 8;
-    const rows = Math.max(6, Math.min(30, Math.floor(height / cell.height)));
-    if (rows !== terminal.rows || terminal.cols !== kColumns) terminal.resize(kColumns, rows);
-  }
-
-  // Scrolls the page so that the cursor's row, and the keypad under it if
-  // shown, are inside the visual viewport.
-  function keepInView() {
-    if (terminal === null) return;
-    const row = terminalElement.querySelectorAll('.xterm-rows > div')[terminal.buffer.active.cursorY];
-    if (!row) return;
-    const { top, height } = viewport();
-    const cursor = row.getBoundingClientRect();
-    let bottom = cursor.bottom + 4;
-    if (keypad.classList.contains('shown')) bottom = Math.max(bottom, keypad.getBoundingClientRect().bottom + 4);
-    bottom = Math.min(bottom, cursor.top + height);
-    let by = 0;
-    if (bottom > top + height) by = bottom - (top + height);
-    else if (cursor.top < top) by = cursor.top - top;
-    // Once the game is decided, the result card stays in view, whatever is
-    // typed: the cursor comes as near as that allows.
-    if (boardView.game.result !== null) {
-      const card = byId('result-card').getBoundingClientRect();
-      by = Math.max(Math.min(by, card.top - top), card.bottom - (top + height));
-    }
-    if (by !== 0) window.scrollBy(0, by);
-  }
-
-  // The transcript: beside the board where there is room across, a tap away
-  // on a phone. Collapsed, it is out of sight (see page.css), still
-  // rendered and still taking the game's text, but inert: out of the order
-  // of Tab and of what a screen reader reads, its keypad untouchable. Keys
-  // typed meanwhile reach the game from the board (typedAtPage).
-  const transcriptPanel = byId('transcript');
-  const transcriptToggle = byId('transcript-toggle');
-  const transcriptOpen = () => !transcriptPanel.classList.contains('collapsed');
-  function showTranscript(open) {
-    if (!open && transcriptPanel.contains(document.activeElement)) focusBoard();
-    transcriptPanel.classList.toggle('collapsed', !open);
-    transcriptPanel.inert = !open;
-    byId('play').classList.toggle('transcript-open', open);
-    transcriptToggle.setAttribute('aria-expanded', String(open));
-    if (textarea !== null) textarea.tabIndex = open ? 0 : -1;
-    fit();
-  }
-  // Open from the start only where it fits beside a large board: a wide
-  // screen held sideways, taller than a phone. Upright, a tablet gives its
-  // width to the board; a phone held sideways, its height.
-  showTranscript(window.matchMedia('(min-width: 48rem) and (orientation: landscape) and (min-height: 33rem)').matches);
-  transcriptToggle.addEventListener('click', () => {
-    showTranscript(!transcriptOpen());
-    if (transcriptOpen()) transcriptPanel.scrollIntoView({ block: 'nearest' });
+  // The transcript (see TranscriptPanel): the terminal and the keypad.
+  const transcript = new TranscriptPanel({
+    storage,
+    says,
+    typed: (data) => typed(data),
+    lineEmpty: () => game !== null && game.discipline.typed === '',
+    gameOver: () => game === null || game.over,
+    decided: () => boardView.game.result !== null,
+    busy: () => boardBusy(),
+    focusBoard: () => focusBoard(),
   });
-  // After New game or another language the keys go to the transcript
-  // where it is open on a screen with a keyboard; else (the transcript out
-  // of sight, or a touch screen, where an on-screen keyboard would come up)
-  // the board keeps them.
-  function focusTyping() {
-    if (terminal === null) focusWhenAttached = true;
-    else if (transcriptOpen() && !coarsePointer.matches) terminal.focus();
-    else focusBoard();
-  }
+  const focusTyping = () => transcript.focusTyping();
   // The board takes the focus: its cell focused last, else the mover's
   // first one, else the board itself until there is one (see BoardView).
   function focusBoard() {
@@ -477,65 +280,10 @@
     (cell || cells).focus({ preventScroll: true });
   }
 
-  window.addEventListener('resize', fit);
-  if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
-
-  // The keypad: shown where the primary pointer is coarse, or as chosen.
-  function showKeypad(shown) {
-    keypad.classList.toggle('shown', shown);
-    keypadToggle.setAttribute('aria-pressed', String(shown));
-    fit();
-  }
-  const keypadChoice = storage.get(kKeypadKey);
-  showKeypad(keypadChoice === null ? coarsePointer.matches : keypadChoice === true);
-  keypadToggle.addEventListener('click', () => {
-    const shown = !keypad.classList.contains('shown');
-    storage.set(kKeypadKey, shown);
-    showKeypad(shown);
-  });
-  const keypadKeys = { backspace: '\x7f', enter: '\r' };
-  // A mouse leaves the keyboard's focus in the terminal; a finger moves it to
-  // the button, so that the on-screen keyboard goes away.
-  keypad.addEventListener('pointerdown', (event) => {
-    if (event.pointerType === 'mouse') event.preventDefault();
-  });
-  keypad.addEventListener('click', (event) => {
-    const button = event.target.closest('button[data-key]');
-    if (!button) return;
-    // ⏎ on an empty line would only leave an empty line (a double tap).
-    if (button.dataset.key === 'enter' && game !== null && game.discipline.typed === '') return;
-    typed(keypadKeys[button.dataset.key] || button.dataset.key);
-  });
-
-  // The page's own live region: says each event once, in words, in order.
-  // Each announcement is a line of its own added to the region, which
-  // screen readers queue (a text replaced would cut off the one before).
-  // Announcements wait for the end of the task that brought them, and of
-  // many at once (a paste of thousands of answers) the last ones are said.
-  const kMostAnnouncements = 40;
-  const announcements = [];
-  let announceScheduled = false;
-  function announce(text) {
-    announcements.push(text);
-    if (announcements.length > kMostAnnouncements) announcements.shift();
-    if (announceScheduled) return;
-    announceScheduled = true;
-    window.setTimeout(sayAnnouncements, 0);
-  }
-  function sayAnnouncements() {
-    announceScheduled = false;
-    for (const said of announcements.splice(0)) {
-      const line = document.createElement('p');
-      line.textContent = said;
-      announcer.appendChild(line);
-    }
-    while (announcer.childElementCount > kMostAnnouncements) announcer.firstElementChild.remove();
-  }
-  // A game given up says nothing more, and what it had said goes.
-  function silence() {
-    announcements.length = 0;
-    announcer.replaceChildren();
-  }
+  // The page's own live region (see Announcer).
+  const announcer = new Announcer(byId('announce'));
+  const announce = (text) => announcer.announce(text);
+  const silence = () => announcer.silence();
 
   // What was typed on the line is replaced by the tapped answer.
   firstPaint.answerWith((text) => typed(`\x15${text}\r`, { follow: false }));
@@ -582,38 +330,6 @@
     if (typing.length > 0) window.setTimeout(takeTyped, 0);
   }
 
-  // A paste is taken here, before xterm.js, which would hand it over whole
-  // in one task; line ends of any system are line ends.
-  terminalElement.addEventListener(
-    'paste',
-    (event) => {
-      const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
-      event.preventDefault();
-      event.stopPropagation();
-      typed(text.replace(/\r\n?/g, '\n'));
-    },
-    true,
-  );
-  // An input method's text is taken here, once, from its commit, and
-  // xterm.js never sees the composition: it would read the committed text
-  // out of its textarea at the next key, and when Enter came right after
-  // the commit (as Safari orders the events) it read nothing.
-  let composing = false;
-  for (const type of ['compositionstart', 'compositionupdate', 'compositionend']) {
-    terminalElement.addEventListener(
-      type,
-      (event) => {
-        if (event.target !== textarea) return;
-        event.stopImmediatePropagation();
-        composing = type !== 'compositionend';
-        if (type === 'compositionend') {
-          textarea.value = '';
-          typed(event.data || '');
-        }
-      },
-      true,
-    );
-  }
   // Keys typed at the page, anywhere but in a field of text one may type
   // into (the board, a button, a link copied, nothing focused, as at the
   // start), reach the game as the
@@ -670,159 +386,18 @@
   });
   // A paste at the page, as at the terminal.
   document.addEventListener('paste', (event) => {
-    if (isTextField(event.target) || transcriptPanel.contains(event.target)) return;
+    if (isTextField(event.target) || transcript.panel.contains(event.target)) return;
     const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
     event.preventDefault();
     typed(text.replace(/\r\n?/g, '\n'));
   });
 
-  // The terminal, once the game has started and the board plays: built,
-  // fitted, given the keys, and shown what the game has written so far. It
-  // waits for the board to be drawn with the game's first question (in the
-  // next frame), and for the page to be read to its end, where its script
-  // is kept as text (see pelsor.html) and run only then.
-  let focusWhenAttached = false;
-  let gameResumed = false;
-  let keyPressed = false;
-  let attachScheduled = false;
-  function attachTerminalSoon() {
-    if (terminal !== null || attachScheduled) return;
-    attachScheduled = true;
-    window.requestAnimationFrame(() => {
-      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', attachTerminal, { once: true });
-      else window.setTimeout(attachTerminal, 0);
-    });
-  }
-  // The terminal's script, kept as text in the page until it is needed.
-  function runTerminalScript() {
-    if (typeof Terminal !== 'undefined') return;
-    const script = document.createElement('script');
-    script.textContent = byId('xterm-source').textContent;
-    document.body.appendChild(script);
-  }
-  // Building the terminal takes a while on a slow phone: it waits, a frame
-  // at a time for a few frames at most, while the game has an answer to play
-  // (a deal tapped at once) or the board has yet to show what it played.
-  const kMostFramesBeforeTerminal = 30;
-  let framesBeforeTerminal = 0;
+  // The board is busy while the game has an answer to play (a deal tapped
+  // at once) or the board has yet to show what it played: the terminal
+  // waits a few frames at most (see TranscriptPanel).
   function boardBusy() {
     const answerWaiting = game !== null && !game.over && (game.discipline.ready.length > 0 || typing.length > 0);
     return boardView.renderScheduled || answerWaiting;
-  }
-  function attachTerminal() {
-    if (terminal !== null) return;
-    if (boardBusy() && framesBeforeTerminal < kMostFramesBeforeTerminal) {
-      framesBeforeTerminal += 1;
-      window.requestAnimationFrame(() => window.setTimeout(attachTerminal, 0));
-      return;
-    }
-    runTerminalScript();
-    Terminal.strings.promptLabel = says.gameInput;
-    Terminal.strings.tooMuchOutput = says.tooMuchOutput;
-    terminal = new Terminal({
-      cols: kColumns,
-      rows: 24,
-      convertEol: true,
-      cursorBlink: !reducedMotion.matches,
-      screenReaderMode: true,
-      fontSize: kLargestFont,
-      // Japanese monospaced faces first, whose half-width Latin is exactly
-      // half their full-width characters, so that both sit in their cells
-      // without gaps: Windows, macOS, Linux and Android; then Latin ones.
-      fontFamily:
-        '"BIZ UDGothic", "MS Gothic", Osaka-Mono, "Noto Sans Mono CJK JP", "Source Han Code JP", ' +
-        '"IPAGothic", "VL Gothic", "Droid Sans Mono", Menlo, Consolas, "DejaVu Sans Mono", monospace',
-      theme: darkScheme.matches ? themes.dark : themes.light,
-    });
-    terminal.open(terminalElement);
-    // The cursor shows where the next answer goes whether or not the
-    // terminal has the keys (they may come from the board); xterm.js draws
-    // it only once the terminal has been focused or typed into.
-    if (typeof terminal._core?._showCursor === 'function') terminal._core._showCursor();
-    terminalElement.setAttribute('role', 'region');
-    textarea = terminal.textarea;
-    // The terminal's rows stay readable to a screen reader, but its own live
-    // region, which says everything written and then gets stuck at "too much
-    // output", stays quiet: the page's live region says what happens.
-    const xtermLiveRegion = terminalElement.querySelector('.live-region');
-    if (xtermLiveRegion) {
-      xtermLiveRegion.setAttribute('aria-live', 'off');
-      xtermLiveRegion.setAttribute('aria-hidden', 'true');
-    }
-    labelTerminal();
-
-    // Tab and Shift+Tab leave the terminal, as anywhere on a page; key code
-    // 229 (Android's keyboards, an input method's plain characters) is taken
-    // from the input event that follows, never raced for.
-    terminal.attachCustomKeyEventHandler((event) => {
-      if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
-      if (event.type === 'keydown' && event.keyCode === 229) return false;
-      return true;
-    });
-    terminal.onData(typed);
-    // xterm.js takes a key's character at its keypress, and lets the input
-    // event that follows through for screen readers: that one is not typed
-    // again.
-    textarea.addEventListener('keydown', () => {
-      keyPressed = false;
-    });
-    textarea.addEventListener('keypress', () => {
-      keyPressed = true;
-    });
-    textarea.addEventListener('input', (event) => {
-      if (keyPressed) {
-        keyPressed = false;
-        textarea.value = '';
-        return;
-      }
-      if (composing || event.isComposing) return;
-      if (event.inputType === 'insertText' && event.data) typed(event.data);
-      else if (event.inputType === 'deleteContentBackward') typed('\x7f');
-      else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') typed('\r');
-      else return;
-      textarea.value = '';
-    });
-    textarea.tabIndex = transcriptOpen() ? 0 : -1;
-    fit();
-    feedTerminal();
-    // The keys go to the terminal, as they did from the start before it
-    // came, unless something else has taken them meanwhile.
-    const nothingFocused = document.activeElement === document.body || document.activeElement === null;
-    // A game come back after a reload is the board's; a page opened afresh
-    // with the transcript in sight, the terminal's.
-    if (focusWhenAttached || (nothingFocused && gameResumed)) focusTyping();
-    else if (nothingFocused && transcriptOpen()) terminal.focus();
-    else if (nothingFocused) focusBoard();
-    focusWhenAttached = false;
-  }
-
-  // The lines handed to the game so far, kept for a reload; written at most
-  // every half second, and when the page goes away. A game of more lines
-  // than anyone types (a paste of thousands) is not kept: writing it would
-  // stall the page.
-  const kMostKeptLines = 5000;
-  function saveGame(current) {
-    const saved = storage.set(kGameKey, { args: current.args, lines: current.lines, today: current.today, tab: tabId });
-    if (saved) otherTabSaved(null);
-    return saved;
-  }
-
-  // A game replayed (a reload, Undo, another language) is kept once it is
-  // where it was, not line by line on its way there.
-  function keepLines(current) {
-    if (current.keepTimer !== null || current.unkept || current.replaying) return;
-    if (current.lines.length > kMostKeptLines) {
-      current.unkept = true;
-      storage.remove(kGameKey);
-      return;
-    }
-    current.keepTimer = window.setTimeout(() => {
-      current.keepTimer = null;
-      if (!current.over && !saveGame(current)) {
-        current.unkept = true;
-        storage.remove(kGameKey);
-      }
-    }, 500);
   }
 
   function endGame(ended) {
@@ -830,26 +405,15 @@
     showOutput(ended);
     ended.over = true;
     ended.asking = false;
-    if (ended.keepTimer !== null) window.clearTimeout(ended.keepTimer);
-    storage.remove(kGameKey);
+    controller.ended(ended);
     showSetupNote();
     showTakeBack();
-    show(ended.decoder.decode());
+    transcript.write(ended.decoder.decode());
     loading.hidden = true;
     status.textContent = says.gameOver;
     boardView.questionClosed();
     showTheEnd();
     if (ended.playAgain && ended === game) playNextGame({ focusOnBoard: true });
-  }
-
-  // At the end the result card and New game with Play again, all on the
-  // board, are in view: the page moves there only if they are not.
-  function showTheEnd() {
-    const { height } = viewport();
-    const top = byId('result-card').getBoundingClientRect().top;
-    const bottom = byId('controls').getBoundingClientRect().bottom;
-    if (top < 0) window.scrollBy(0, top);
-    else if (bottom > height) window.scrollBy(0, Math.min(top, bottom - height));
   }
 
   // The closing question: the result card comes into view, and takes the
@@ -858,7 +422,7 @@
   function closingAsked() {
     boardView.render();
     showTheEnd();
-    if (document.activeElement !== textarea) playAgain.focus({ preventScroll: true });
+    if (!transcript.hasKeys()) playAgain.focus({ preventScroll: true });
   }
 
   // The game's output, kept as it writes and decoded a batch at a time,
@@ -885,7 +449,7 @@
     if (current.over || current.outputLength === 0) return;
     const text = current.decoder.decode(current.output.subarray(0, current.outputLength), { stream: true });
     current.outputLength = 0;
-    show(text);
+    transcript.write(text);
   }
 
   // A line the game took no number from, at a person's question: why.
@@ -897,20 +461,26 @@
     else boardView.tell(says.notANumber(first, first ? marker[0] + 1 : marker[1] + 1));
   }
 
+  // A line handed to the game, on its record.
+  function handOverLine(current, text) {
+    controller.lineHandedOver(current, text);
+    current.discipline.handOver(text);
+    showTakeBackSoon();
+  }
+
   // Another game in place of the one under way, which shows nothing more.
   function restart(args, lines, friendGame = null) {
     // Today's deal played again is still the day's.
-    const today = game !== null && args.some((arg) => arg.startsWith('--seed=')) ? game.today : null;
+    const today = game !== null && args.some((arg) => arg.startsWith('--seed=')) ? game.record.today : null;
     if (game !== null) game.over = true;
     silence();
-    if (lines.length === 0 && friendGame === null) storage.remove(kGameKey);
+    if (lines.length === 0 && friendGame === null) controller.forgetSaved();
     startGame(args, lines, friendGame);
-    game.today = today;
+    game.record.today = today;
   }
 
   function startGame(args, replay, friendGame = null) {
-    resetTerminal();
-    tracker.column = 0;
+    transcript.reset();
     status.textContent = '';
     const current = {
       over: false,
@@ -926,19 +496,12 @@
       output: new Uint8Array(4096),
       outputLength: 0,
       outputScheduled: false,
-      // For taking moves back: where each line handed over ends, in bytes;
-      // the lines the game has read whole; where each move of a person's
-      // began (the lines before its turn), null where that is not known.
-      lineEnds: [0],
-      bytesRead: 0,
-      linesRead: 0,
-      manyLinesRead: false,
+      // The record: the arguments, the lines, what Undo takes back.
+      record: new GameRecord(args),
       // The size of the next slice a read hands over, and the last one's.
       readSlice: kSmallestReadSlice * 16,
       sliceGiven: 0,
       sliceGivenAt: null,
-      turnStart: undefined,
-      personMoves: [],
       // The question ('move' or 'ordinal') a person's line was read at,
       // until the game takes a number from it.
       unanswered: null,
@@ -950,32 +513,23 @@
       incoming: [],
       feeding: false,
     };
-    if (friendGame !== null) current.unkept = true;
+    if (friendGame !== null) current.record.unkept = true;
     current.discipline = new LineDiscipline({
       echo: (text) => {
         if (current !== game) return;
         showOutput(current);
-        show(text, !current.replaying && current.follow !== false);
+        transcript.write(text, !current.replaying && current.follow !== false);
       },
-      column: () => tracker.column,
+      column: () => transcript.column(),
       interrupt: () => endGame(current),
-    });
-    const handOver = current.discipline.handOver.bind(current.discipline);
-    current.discipline.handOver = (text) => {
       // In a friend game a line typed here goes to the server, and reaches
       // the game only when the server sends it back.
-      if (current.friend && !current.feeding && !current.replaying && !friendGameOver(current)) {
-        sendAnswer(current, text);
-        return;
-      }
-      current.lines.push(text);
-      current.lineEnds.push(current.lineEnds[current.lineEnds.length - 1] + utf8Length(text));
-      // Something new played: what was taken back is gone for good.
-      if (!current.replaying) redoLines = [];
-      keepLines(current);
-      handOver(text);
-      showTakeBackSoon();
-    };
+      lineTyped: (text) => {
+        if (controller.lineGoesTo(current, current.friend !== null && friendGameOver(current)) === 'server') {
+          sendAnswer(current, text);
+        } else handOverLine(current, text);
+      },
+    });
     game = current;
     // A game that starts at its seed question takes a deal tapped while it
     // started (the page's first moments).
@@ -998,13 +552,13 @@
           // of its input, and shows nothing more.
           if (current !== game) return Promise.resolve(new Uint8Array(0));
           loading.hidden = true;
-          attachTerminalSoon();
+          transcript.attachSoon();
           // The game is replayed until it asks beyond the lines kept: then
           // it is where it was, and says so once, in the page's language.
           if (current.replaying && current.replay.length === 0 && current.discipline.ready.length === 0) {
             current.replaying = false;
             // Not over a game another tab saved since: only a move does that.
-            if (gameOfOtherTab === null) keepLines(current);
+            controller.replayed(current);
             showTakeBack();
             // After Undo or Redo: what was done, and the scores it left.
             if (current.takenBack) {
@@ -1052,13 +606,8 @@
               // A read of several lines (a long paste) is played a line at
               // a time with no read between: where its turns begin is not
               // known, and those moves cannot be taken back.
-              const before = current.linesRead;
-              current.bytesRead += bytes.length;
-              while (current.linesRead + 1 < current.lineEnds.length && current.lineEnds[current.linesRead + 1] <= current.bytesRead) {
-                current.linesRead += 1;
-              }
-              current.manyLinesRead = current.linesRead - before > 1;
-              if (question !== null && current.linesRead - before === 1) current.unanswered = question;
+              const linesRead = current.record.read(bytes.length);
+              if (question !== null && linesRead === 1) current.unanswered = question;
               current.asking = false;
               if (current === game) boardView.questionClosed();
               return bytes;
@@ -1091,14 +640,12 @@
   // same deal on any day, and counts its day once it is over.
   function chartEvent(current, data) {
     if (data.type === 'answer' && data.question !== 'closing') marginChart.answered(data.value);
-    if (data.type === 'dealt' && current.args.includes('--hint')) marginChart.start();
-    if (data.type === 'dealt' && current.args.includes('--seed=today')) {
-      current.args = current.args.map((arg) => (arg === '--seed=today' ? `--seed=${data.seed}` : arg));
-    }
+    if (data.type === 'dealt' && current.record.args.includes('--hint')) marginChart.start();
+    if (data.type === 'dealt' && current.record.args.includes('--seed=today')) current.record.dealt(data.seed);
     if (data.type === 'result') {
       marginChart.start();
-      if (current.today) {
-        storage.set(kDaysKey, withDay(storage.get(kDaysKey), current.today));
+      if (current.record.today) {
+        storage.set(kDaysKey, withDay(storage.get(kDaysKey), current.record.today));
         showTodays();
       }
     }
@@ -1239,7 +786,7 @@
       rematch: { first: false, second: false },
       askedRematch: false,
     };
-    redoLines = [];
+    controller.forgetTakenBack();
     // Until the server has answered, a game for two that nothing reaches.
     restart(friendArguments(), [], friend);
     showFriend();
@@ -1438,7 +985,7 @@
     const { line, echoed } = current.incoming.shift();
     current.feeding = true;
     if (echoed) {
-      current.discipline.handOver(`${line}\n`);
+      handOverLine(current, `${line}\n`);
       current.discipline.serve();
     } else {
       current.discipline.receive(`${line}\n`);
@@ -1661,30 +1208,21 @@
     return true;
   }
 
-  // Taking back. A person's move begins at the turn's first question (a
-  // refusal asks again within the same turn); taken back, the game is
-  // played again from its answers before that turn, so that its transcript
-  // is exactly that of the game without the later answers. Against the
-  // computer, its reply goes with the move.
+  // Taking back (see GameController): a person's move, against the
+  // computer with its reply.
   const undoButton = byId('undo');
   const redoButton = byId('redo');
-  let redoLines = [];
   // A person's move and the computer's reply, and a few more to be sure.
   const kMovesTakenBackAtMost = 4;
   function noteMove(current, data) {
-    if (data.type === 'turn' && current.turnStart === undefined) {
-      current.turnStart = current.manyLinesRead ? null : current.linesRead;
-    } else if (data.type === 'take') {
-      if (boardView.game.person) current.personMoves.push(current.turnStart);
-      current.turnStart = undefined;
-    }
+    if (data.type === 'turn') current.record.turnBegan();
+    else if (data.type === 'take') current.record.moveTaken(boardView.game.person);
     showTakeBackSoon();
   }
 
   function canTakeBack() {
     if (game !== null && game.friend) return friendCanTakeBack(game);
-    if (game === null || game.over || game.replaying || game.personMoves.length === 0) return false;
-    return game.personMoves[game.personMoves.length - 1] !== null;
+    return game !== null && controller.canUndo(game);
   }
 
   // Once a task, however many lines a paste hands over in it.
@@ -1700,7 +1238,7 @@
 
   function showTakeBack() {
     undoButton.disabled = !canTakeBack();
-    redoButton.disabled = game === null || game.over || game.replaying || redoLines.length === 0;
+    redoButton.disabled = game === null || !controller.canRedo(game);
     // Between friends a move is taken back only when both agree: nothing
     // taken back is played again on one device alone.
     redoButton.hidden = game !== null && game.friend !== null;
@@ -1712,24 +1250,21 @@
       askTakeBack(game);
       return;
     }
-    const start = game.personMoves[game.personMoves.length - 1];
-    const lines = game.lines.slice(0, game.linesRead);
-    redoLines = [lines, ...redoLines];
+    const { args, lines } = controller.undo(game);
     // The last few moves, of which those the game played again lacks are
     // the ones taken back: said once it stands where it went back to.
     const listed = boardView.positions.length;
     const from = Math.max(0, listed - kMovesTakenBackAtMost);
     const takes = [];
     for (let at = from; at < listed; ++at) takes.push(boardView.positions.get(at).lastTake);
-    restart(game.args, lines.slice(0, start));
+    restart(args, lines);
     game.takenBack = { from, takes };
     focusBoard();
   });
   redoButton.addEventListener('click', () => {
-    if (game === null || game.over || game.replaying || redoLines.length === 0) return;
-    const [lines, ...rest] = redoLines;
-    redoLines = rest;
-    restart(game.args, lines);
+    const replay = game === null ? null : controller.redo(game);
+    if (replay === null) return;
+    restart(replay.args, replay.lines);
     game.arrivalSaid = says.playedAgain;
     focusBoard();
   });
@@ -1760,13 +1295,13 @@
     const saved = storage.get(kDaysKey);
     const days = Array.isArray(saved) ? saved : [];
     todays.streak.textContent = days.length > 0 ? says.todaysStreak(days.length, streakOf(days, utcDate(new Date()))) : '';
-    const shared = game !== null && Boolean(game.today) && marginChart.finished && boardView.game.result !== null;
+    const shared = game !== null && Boolean(game.record.today) && marginChart.finished && boardView.game.result !== null;
     todays.share.hidden = !shared;
     todays.shareButton.hidden = typeof navigator.share !== 'function';
     if (!shared) return;
-    const level = (game.args.find((arg) => arg.startsWith('--level=')) || '').slice('--level='.length);
+    const level = (game.record.args.find((arg) => arg.startsWith('--level=')) || '').slice('--level='.length);
     todays.text.textContent = says.shareText({
-      date: game.today,
+      date: game.record.today,
       level: setup.level.querySelector(`option[value="${level}"]`).textContent,
       result: shareResult(),
       givenUp: marginChart.givenUpByPlayer(),
@@ -1782,13 +1317,13 @@
   marginChart.onFinished = showTodays;
   todays.button.addEventListener('click', () => {
     if (!givesUpGame()) return;
-    redoLines = [];
+    controller.forgetTakenBack();
     leaveFriendGame();
     const seat = computerChosen() ? setup.players.value : 'second';
     const args = [`--computer=${seat}`, `--level=${setup.level.value}`, '--seed=today'];
     if (setup.hint.checked) args.push('--hint');
     restart(args.concat(`--lang=${language}`), []);
-    game.today = utcDate(new Date());
+    game.record.today = utcDate(new Date());
     focusTyping();
   });
   todays.shareButton.addEventListener('click', () => {
@@ -1826,7 +1361,7 @@
   // friend game is dealt by the server). A seed of one's own is for a game
   // the page opens with, at its seed question.
   function playNextGame({ focusOnBoard = false } = {}) {
-    redoLines = [];
+    controller.forgetTakenBack();
     if (startAsSetUp()) boardView.dealAtOnce();
     if (focusOnBoard) focusBoard();
     else focusTyping();
@@ -1851,9 +1386,9 @@
         // choice is still remembered for addresses that name none.
       }
       showLanguage();
-      labelTerminal();
+      transcript.setTexts(says);
       showSetupNote();
-      otherTabSaved(gameOfOtherTab);
+      controller.setOtherTab(controller.gameOfOtherTab);
       if (game === null) return;
       if (game.friend) {
         showFriend();
@@ -1861,50 +1396,29 @@
         focusTyping();
         return;
       }
-      const { lines } = game;
-      const args = game.args.filter((arg) => !arg.startsWith('--lang=')).concat(`--lang=${language}`);
+      const { lines } = game.record;
+      const args = game.record.args.filter((arg) => !arg.startsWith('--lang=')).concat(`--lang=${language}`);
       restart(lines.length === 0 ? gameArguments() : args, lines);
       focusTyping();
     });
   }
   window.addEventListener('pagehide', () => {
-    if (game !== null && !game.over && !game.unkept && gameOfOtherTab === null) saveGame(game);
+    if (game !== null) controller.pageHidden(game);
   });
-
-  // Every tab of the page keeps its game under one name. A tab whose game
-  // another tab has saved over says so and offers that game; it writes its
-  // own back only when a move is made here, which tells the other tab in
-  // turn. A tab whose saved game is removed elsewhere (a game ended or
-  // begun there) keeps its own again, so that a reload finds it.
-  function otherTabSaved(saved) {
-    gameOfOtherTab = saved;
-    byId('other-tab').hidden = saved === null;
-    if (saved !== null) byId('other-tab-text').textContent = says.otherTabSaved;
-  }
-  const sameLines = (one, other) => one.length === other.length && one.every((line, at) => line === other[at]);
+  // Another tab's game kept over this one's: said, and offered.
   window.addEventListener('storage', (event) => {
-    if (event.key !== kGameKey || game === null) return;
-    const saved = storage.get(kGameKey);
-    if (saved === null) {
-      if (!game.over && !game.unkept && !game.replaying && game.lines.length > 0) saveGame(game);
-      return;
-    }
-    if (!keptGameReadable(saved) || saved.tab === tabId) return;
-    if (sameLines(saved.args, game.args) && sameLines(saved.lines, game.lines)) return;
-    otherTabSaved(saved);
+    if (event.key === kGameKey && game !== null) controller.storageChanged(game);
   });
   byId('open-other-tab').addEventListener('click', () => {
-    const saved = gameOfOtherTab;
-    if (saved === null || !givesUpGame()) return;
-    otherTabSaved(null);
-    redoLines = [];
+    if (controller.gameOfOtherTab === null || !givesUpGame()) return;
+    const saved = controller.takeOtherTabGame();
     leaveFriendGame();
     restart(saved.args, saved.lines);
-    game.today = typeof saved.today === 'string' ? saved.today : null;
+    game.record.today = typeof saved.today === 'string' ? saved.today : null;
     focusTyping();
   });
 
-  fit();
+  transcript.fit();
   // A deal's link (?seed=N): that deal, as the page is set up, dealt at
   // once; the game left unfinished instead where it is that deal. The seed
   // leaves the address once dealt, so that a reload or a new game later
@@ -1926,23 +1440,22 @@
   // An invitation waits to learn whether a server is behind the page;
   // anything else starts at once, a game left unfinished where it was.
   function startHere() {
-    const saved = storage.get(kGameKey);
+    const saved = controller.savedGame();
     const seed = linkedSeed();
     if (seed !== null) forgetLinkedSeed();
-    const savedSeed = saved && Array.isArray(saved.lines) && typeof saved.lines[0] === 'string' ? saved.lines[0].trim() : null;
-    if (seed !== null && savedSeed !== seed) {
-      storage.remove(kGameKey);
+    if (seed !== null && controller.savedSeed() !== seed) {
+      controller.forgetSaved();
       startGame(gameArguments(), []);
       boardView.dealSeed = Number(seed);
       boardView.answerSeed(seed);
       return;
     }
-    if (keptGameReadable(saved)) {
+    if (saved !== null) {
       startGame(saved.args, saved.lines);
-      game.today = typeof saved.today === 'string' ? saved.today : null;
-      gameResumed = true;
+      game.record.today = typeof saved.today === 'string' ? saved.today : null;
+      transcript.resumed = true;
     } else {
-      storage.remove(kGameKey);
+      controller.forgetSaved();
       startGame(gameArguments(), []);
     }
   }
@@ -1954,42 +1467,5 @@
   });
   // The terminal comes once the game asks its first question, or in a
   // moment if the game never does.
-  window.setTimeout(attachTerminalSoon, kTerminalLatestMs);
-  // A swipe on the transcript scrolls its earlier turns, once it has any;
-  // before that, the page.
-  let swipeY = null;
-  terminalElement.addEventListener(
-    'touchstart',
-    (event) => {
-      swipeY = event.touches.length === 1 ? event.touches[0].clientY : null;
-    },
-    { passive: true },
-  );
-  terminalElement.addEventListener(
-    'touchmove',
-    (event) => {
-      if (swipeY === null || event.touches.length !== 1 || terminal === null) return;
-      const buffer = terminal.buffer.active;
-      if (buffer.baseY === 0) return;
-      // The browser decides at the first move whether the page scrolls.
-      event.preventDefault();
-      const rowHeight = cellSize().height;
-      const rows = Math.trunc((event.touches[0].clientY - swipeY) / rowHeight);
-      if (rows === 0) return;
-      const room = rows > 0 ? buffer.viewportY : buffer.baseY - buffer.viewportY;
-      if (room === 0) return;
-      terminal.scrollLines(-Math.sign(rows) * Math.min(Math.abs(rows), room));
-      swipeY += rows * rowHeight;
-    },
-    { passive: false },
-  );
-  terminalElement.addEventListener('touchend', () => {
-    swipeY = null;
-  });
-
-  // A tap on a touch screen focuses the terminal, which brings up the
-  // keyboard.
-  terminalElement.addEventListener('click', () => {
-    if (terminal !== null) terminal.focus();
-  });
-})();
+  window.setTimeout(() => transcript.attachSoon(), kTerminalLatestMs);
+}
