@@ -105,7 +105,7 @@ class PositionLog {
       board: Array.from(values.subarray(0, 16)),
       marker: [values[16], values[17]],
       scores: [values[18], values[19]],
-      lastTake: /** @type {LastTake} */ { row: values[20], column: values[21], code: values[22], byComputer: values[23] === 1, mover: values[24] === 0 ? 'first' : 'second' },
+      lastTake: /** @type {LastTake} */ ({ row: values[20], column: values[21], code: values[22], byComputer: values[23] === 1, mover: values[24] === 0 ? 'first' : 'second' }),
     };
   }
 }
