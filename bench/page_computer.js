@@ -9,7 +9,7 @@
 
 'use strict';
 
-const { play } = require('../web/play_in_node.js');
+const { play } = require('../web/play_in_node.cjs');
 
 const [buildDir] = process.argv.slice(2);
 const kDeals = 200;

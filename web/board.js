@@ -12,11 +12,50 @@
 // empty cell or -1 for the marker's own; where the game then asks which one,
 // the tapped cell's place among the matches.
 
-'use strict';
+import { circleCloses, goingRoundInCircles, staysAfter } from './game_controller.js';
+
+/** @typedef {import('./types/game.js').Seat} Seat */
+/** @typedef {import('./types/game.js').Board} Board */
+/** @typedef {import('./types/game.js').Marker} Marker */
+/** @typedef {import('./types/game.js').Scores} Scores */
+/** @typedef {import('./types/game.js').GameEvent} GameEvent */
+/** @typedef {import('./types/game.js').GameResult} GameResult */
+/** @typedef {import('./types/game.js').PlayersHere} PlayersHere */
+/** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
+/** @typedef {import('./types/page_texts.js').HintMove} HintMove */
+/** @typedef {import('./types/page_texts.js').Who} Who */
+/**
+ * A move taken: where, what (the cell's code), whether by the computer, and by which seat.
+ * @typedef {{ row: number, column: number, code: number, byComputer: boolean, mover: Seat }} LastTake
+ */
+/**
+ * The game as the board knows it from the events.
+ * @typedef {{ board: Board | null, marker: Marker | null, mover: Seat, person: boolean, scores: Scores,
+ *             question: 'seed' | 'move' | 'ordinal' | 'closing' | null, open: boolean,
+ *             matches: number[] | null, ordinalNumber: number | null, hint: HintMove[] | null,
+ *             lastTake: LastTake | null, result: GameResult | null, computer: Seat | null,
+ *             seed: number | null, named?: number }} BoardGame
+ */
+/**
+ * A position of the move list: the board a move left.
+ * @typedef {{ board: Board, marker: Marker, scores: Scores, lastTake: LastTake }} Position
+ */
+
+/**
+ * An element of the board's section, there by the page's markup.
+ * @template {Element} [T=HTMLElement]
+ * @param {ParentNode} parent
+ * @param {string} selector
+ * @returns {T}
+ */
+const part = (parent, selector) => /** @type {T} */ (parent.querySelector(selector));
 
 // Text set into markup as text.
+/** @param {string} text */
 function escapeMarkup(text) {
-  return text.replace(/[&<>"]/g, (character) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[character]);
+  /** @type {Record<string, string>} */
+  const entities = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+  return text.replace(/[&<>"]/g, (character) => entities[character]);
 }
 
 // A double tap, or a tap repeated on a key, lands its second half on the
@@ -38,6 +77,7 @@ class PositionLog {
     this.length = 0;
   }
 
+  /** @param {Position} position */
   push({ board, marker, scores, lastTake }) {
     if ((this.length + 1) * kPositionLength > this.values.length) {
       const grown = new Int32Array(this.values.length * 2);
@@ -54,6 +94,10 @@ class PositionLog {
   }
 
   // REQUIRES: 0 <= index < length.
+  /**
+   * @param {number} index
+   * @returns {Position}
+   */
   get(index) {
     const at = index * kPositionLength;
     const values = this.values.subarray(at, at + kPositionLength);
@@ -61,41 +105,45 @@ class PositionLog {
       board: Array.from(values.subarray(0, 16)),
       marker: [values[16], values[17]],
       scores: [values[18], values[19]],
-      lastTake: { row: values[20], column: values[21], code: values[22], byComputer: values[23] === 1, mover: values[24] === 0 ? 'first' : 'second' },
+      lastTake: /** @type {LastTake} */ ({ row: values[20], column: values[21], code: values[22], byComputer: values[23] === 1, mover: values[24] === 0 ? 'first' : 'second' }),
     };
   }
 }
 
-// eslint-disable-next-line no-unused-vars
 class BoardView {
   // element: the board's section, holding #turn, #cells, #scores and
   // #last-move. answer(text): types text as the answer to the open question.
   // says: the page's texts in its language.
+  /**
+   * @param {HTMLElement} element
+   * @param {{ answer: (text: string) => void, says: PageTexts }} options
+   */
   constructor(element, { answer, says }) {
     this.element = element;
     this.answer = answer;
     this.says = says;
-    this.turnLine = element.querySelector('#turn');
-    this.cellsElement = element.querySelector('#cells');
-    this.scoresLine = element.querySelector('#scores');
-    this.lastMoveLine = element.querySelector('#last-move');
-    this.hintLegend = element.querySelector('#hint-legend');
+    this.turnLine = part(element, '#turn');
+    this.cellsElement = part(element, '#cells');
+    this.scoresLine = part(element, '#scores');
+    this.lastMoveLine = part(element, '#last-move');
+    this.hintLegend = part(element, '#hint-legend');
     // While both players stay on the +, the game goes round in circles.
-    this.circlesLine = element.querySelector('#circles');
+    this.circlesLine = part(element, '#circles');
     // The game's id during play, its seed, with a link that deals it again.
-    this.gameId = element.querySelector('#game-id');
-    this.gameSeed = element.querySelector('#game-seed');
-    this.gameLink = element.querySelector('#game-link');
+    this.gameId = part(element, '#game-id');
+    this.gameSeed = part(element, '#game-seed');
+    this.gameLink = part(element, '#game-link');
     // The seed question answered on the board: a random deal, or a seed of
     // one's own, each the answer the console would have typed.
-    this.seedForm = element.querySelector('#seed-form');
-    this.dealButton = element.querySelector('#deal');
-    this.seedNumber = element.querySelector('#seed-number');
-    this.seedDeal = element.querySelector('#seed-deal');
+    this.seedForm = part(element, '#seed-form');
+    this.dealButton = /** @type {HTMLButtonElement} */ (part(element, '#deal'));
+    this.seedNumber = /** @type {HTMLInputElement} */ (part(element, '#seed-number'));
+    this.seedDeal = /** @type {HTMLButtonElement} */ (part(element, '#seed-deal'));
     // The keyboard's focus goes on to the board, which keeps it (keepFocus)
     // until its first cell can take it. A deal asked for while the game is
     // still starting (the page's first moments, or a new game just set up)
     // waits for the game's question, so that a tap at once is not lost.
+    /** @param {string} seed */
     const seedAnswered = (seed) => {
       this.cellsElement.focus({ preventScroll: true });
       this.answerSeed(seed);
@@ -112,44 +160,50 @@ class BoardView {
     });
     // The seat of the one person playing here and who plays the other
     // ('computer' or 'friend'), or null: the page knows.
+    /** @type {() => PlayersHere} */
     this.playersHere = () => null;
     // Whether the seat to answer ('first' or 'second') answers on this
     // device: between friends on two devices, only the one whose turn it
     // is; the page knows.
+    /** @type {(mover: Seat) => boolean} */
     this.answersHere = () => true;
     // Shown with the seed question until the players are chosen once.
-    this.firstVisit = element.querySelector('#first-visit');
+    this.firstVisit = part(element, '#first-visit');
     this.asksHowToPlay = false;
     // Play again sits beside New game, which is in view at the end.
-    this.playAgain = document.getElementById('play-again');
+    this.playAgain = part(document, '#play-again');
     // The move list sits under the transcript, out of the first screen's way.
     // Each move in it shows the board as that move left it, until Back to
     // the game; the arrow keys step along the list.
-    this.movesList = document.getElementById('moves');
-    this.backToGame = document.getElementById('back-to-game');
+    this.movesList = part(document, '#moves');
+    this.backToGame = part(document, '#back-to-game');
     this.movesList.addEventListener('click', (event) => {
-      const item = event.target.closest('li');
+      const item = /** @type {Element} */ (event.target).closest('li');
       if (item) this.view([...this.movesList.children].indexOf(item));
     });
     this.movesList.addEventListener('keydown', (event) => {
       const last = this.positions.length - 1;
       const at = this.viewing === null ? last + 1 : this.viewing;
-      const to = { ArrowUp: at - 1, ArrowLeft: at - 1, ArrowDown: at + 1, ArrowRight: at + 1, Home: 0, End: last }[event.key];
+      /** @type {Record<string, number>} */
+      const steps = { ArrowUp: at - 1, ArrowLeft: at - 1, ArrowDown: at + 1, ArrowRight: at + 1, Home: 0, End: last };
+      const to = steps[event.key];
       if (event.key === 'Escape' && this.viewing !== null) {
         event.preventDefault();
         this.leaveView();
       } else if (to !== undefined && last >= 0) {
         event.preventDefault();
         this.view(Math.max(0, Math.min(last, to)));
-        this.movesList.children[this.viewing].querySelector('button').focus();
+        part(this.movesList.children[/** @type {number} */ (this.viewing)], 'button').focus();
       }
     });
     this.backToGame.addEventListener('click', () => this.leaveView(true));
     // ◀ and ▶ under the board step through the moves on the board itself,
     // from the game back to its first move and forth again, so that the
     // list need not be in sight.
-    this.previousMove = document.getElementById('previous-move');
-    this.nextMove = document.getElementById('next-move');
+    /** @type {HTMLButtonElement} */
+    this.previousMove = part(document, '#previous-move');
+    /** @type {HTMLButtonElement} */
+    this.nextMove = part(document, '#next-move');
     this.previousMove.addEventListener('click', () => {
       const to = this.viewing === null ? this.positions.length - 2 : this.viewing - 1;
       if (to >= 0) this.view(to);
@@ -160,6 +214,7 @@ class BoardView {
       if (this.viewing + 1 >= this.positions.length - 1) this.leaveView();
       else this.view(this.viewing + 1);
     });
+    /** @type {HTMLElement[]} */
     this.cells = [];
     for (let row = 0; row < 4; ++row) {
       for (let column = 0; column < 4; ++column) {
@@ -172,22 +227,25 @@ class BoardView {
       }
     }
     this.cellsElement.addEventListener('click', (event) => {
-      const button = event.target.closest('button');
+      const target = /** @type {Element} */ (event.target);
+      const button = target.closest('button');
       // A tap leaves the focus on the cell tapped (some browsers focus no
       // button on a click), from where the board keeps it.
       if (button && document.activeElement !== button) button.focus({ preventScroll: true });
-      if (button) this.tap(Number(button.parentElement.dataset.row), Number(button.parentElement.dataset.column));
-      const cell = button ? null : event.target.closest('.cell');
+      const holder = button ? /** @type {HTMLElement} */ (button.parentElement) : null;
+      if (holder) this.tap(Number(holder.dataset.row), Number(holder.dataset.column));
+      const cell = button ? null : /** @type {HTMLElement | null} */ (target.closest('.cell'));
       if (cell) this.tappedElsewhere(Number(cell.dataset.row), Number(cell.dataset.column));
     });
     // The cells a person may take are one stop of Tab; the arrow keys move
     // between them, in the line's order (the buttons' own), and Enter or
     // Space takes the one focused.
     this.cellsElement.addEventListener('keydown', (event) => {
-      const button = event.target.closest('button');
+      const button = /** @type {Element} */ (event.target).closest('button');
       if (!button || event.ctrlKey || event.altKey || event.metaKey) return;
       const buttons = [...this.cellsElement.querySelectorAll('button')];
       const at = buttons.indexOf(button);
+      /** @type {Record<string, number>} */
       const steps = { ArrowLeft: at - 1, ArrowUp: at - 1, ArrowRight: at + 1, ArrowDown: at + 1, Home: 0, End: buttons.length - 1 };
       if (!(event.key in steps)) return;
       event.preventDefault();
@@ -196,15 +254,33 @@ class BoardView {
       to.focus();
     });
     this.cellsElement.addEventListener('focusin', (event) => {
-      const button = event.target.closest('button');
+      const button = /** @type {Element} */ (event.target).closest('button');
       if (button) this.rove(button);
     });
     // What the board has to tell the player (a tap that took nothing, and
     // why); the page shows it and says it.
-    this.messageLine = element.querySelector('#board-message');
+    this.messageLine = part(element, '#board-message');
+    /** @type {(text: string) => void} */
     this.tell = (text) => {
       this.messageLine.textContent = text;
     };
+    // A tap, kept to know the next one for its second half.
+    /** @type {{ row: number, column: number, at: number } | null} */
+    this.lastTap = null;
+    // Each game's, set by reset().
+    /** @type {BoardGame} */ this.game;
+    /** @type {number | null} */ this.tappedIndex;
+    /** @type {number | null} */ this.ordinalToAnswer;
+    /** @type {number} */ this.stays;
+    /** @type {string | null} */ this.seedToAnswer;
+    /** @type {boolean} */ this.seedGiven;
+    /** @type {PositionLog} */ this.positions;
+    /** @type {number | null} */ this.viewing;
+    /** @type {number} */ this.dealSeed;
+    /** @type {boolean} */ this.renderScheduled;
+    /** @type {number} */ this.movesListed;
+    /** @type {string} */ this.unlistedMoves;
+    /** @type {Element | null} */ this.markedMove;
     this.reset();
   }
 
@@ -253,6 +329,7 @@ class BoardView {
     this.render();
   }
 
+  /** @param {PageTexts} says */
   setTexts(says) {
     this.says = says;
     this.render();
@@ -297,8 +374,13 @@ class BoardView {
 
   // Takes one event of the game; returns what the live region should say of
   // it, if anything: a text, or several in order.
+  /**
+   * @param {GameEvent} data
+   * @returns {string | string[] | null}
+   */
   event(data) {
     const { game, says } = this;
+    /** @type {string | string[] | null} */
     let said = null;
     switch (data.type) {
       case 'dealt':
@@ -340,8 +422,8 @@ class BoardView {
         // Both players staying on the +, one after the other, leave the
         // board as it was two moves before: said once, as the circle
         // closes, not at every turn of it.
-        this.stays = data.code === -1 ? this.stays + 1 : 0;
-        if (this.stays === 2) said = [said, this.says.circles];
+        this.stays = staysAfter(this.stays, data.code);
+        if (circleCloses(this.stays)) said = [said, this.says.circles];
         break;
       case 'answer':
         if (data.question === 'move') game.named = data.value;
@@ -356,7 +438,8 @@ class BoardView {
       case 'scores': {
         Object.assign(game, { scores: data.scores, board: data.board, marker: data.marker, question: null });
         if (this.positions.length < this.movesListed) {
-          this.positions.push({ board: data.board, marker: data.marker, scores: data.scores, lastTake: game.lastTake });
+          const lastTake = /** @type {LastTake} */ (game.lastTake);
+          this.positions.push({ board: data.board, marker: data.marker, scores: data.scores, lastTake });
         }
         said = says.scores(...data.scores);
         break;
@@ -379,6 +462,7 @@ class BoardView {
 
   // The move list's item for a take: its number, who took what and where,
   // and with a hint on the turn, the margin given up against the best move.
+  /** @param {LastTake} take */
   listMove(take) {
     const { game, says } = this;
     let givenUp = null;
@@ -394,6 +478,7 @@ class BoardView {
 
   // Shows the board as the listed move `index` left it. The game goes on
   // underneath, and nothing on the board can be taken meanwhile.
+  /** @param {number} index */
   view(index) {
     if (index < 0 || index >= this.positions.length) return;
     this.viewing = index;
@@ -423,6 +508,10 @@ class BoardView {
   // A take in words: who took what, and where.
   // Who made a take: where one person plays here, "you" and the computer
   // or the friend; between two people here, the seats.
+  /**
+   * @param {LastTake} take
+   * @returns {import('./types/page_texts.js').Who}
+   */
   whoTook(take) {
     const players = this.playersHere();
     if (take.byComputer) return 'computer';
@@ -430,11 +519,13 @@ class BoardView {
     return take.mover === players.you ? 'you' : players.other;
   }
 
+  /** @param {LastTake} take */
   takeText(take) {
     return this.says.took({ who: this.whoTook(take), code: take.code, row: take.row + 1, column: take.column + 1 });
   }
 
   // Moves taken back in words: who took what, and where.
+  /** @param {LastTake[]} takes */
   takenBackText(takes) {
     return this.says.takenBack(
       takes.map((take) => ({ who: this.whoTook(take), code: take.code, row: take.row + 1, column: take.column + 1 })),
@@ -448,7 +539,7 @@ class BoardView {
     if (!game.board) return [];
     if (game.result) return [this.endReasonText(), this.resultText()];
     // The computer's own question of which one is its business, not the player's.
-    if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) return [says.whichOne(game.ordinalNumber, game.mover === 'first')];
+    if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) return [says.whichOne(Number(game.ordinalNumber), game.mover === 'first')];
     const texts = [this.turnText()];
     if (game.hint && game.person) texts.push(says.hintSaid(game.hint));
     return texts;
@@ -457,7 +548,8 @@ class BoardView {
   turnText() {
     const { game, says } = this;
     const first = game.mover === 'first';
-    const line = first ? game.marker[0] + 1 : game.marker[1] + 1;
+    const marker = /** @type {Marker} */ (game.marker);
+    const line = first ? marker[0] + 1 : marker[1] + 1;
     if (!game.person) return says.computerToMove(first, line);
     // Where one person plays here, that person is addressed as you, and the
     // friend on another device as your friend.
@@ -471,7 +563,7 @@ class BoardView {
   // one person plays here; else the seat.
   resultText() {
     const { says } = this;
-    const { result } = this.game;
+    const result = /** @type {GameResult} */ (this.game.result);
     if (result.outcome === 'draw') return says.draw;
     const players = this.playersHere();
     if (players === null) return (result.outcome === 'first' ? says.firstWins : says.secondWins)(result.difference);
@@ -481,7 +573,7 @@ class BoardView {
 
   // Why the game ended: who was left with no number in which line.
   endReasonText() {
-    const { stuck, line } = this.game.result;
+    const { stuck, line } = /** @type {GameResult} */ (this.game.result);
     const players = this.playersHere();
     const who = players === null ? stuck : stuck === players.you ? 'you' : players.other;
     return this.says.endReason({ who, first: stuck === 'first', line: line + 1 });
@@ -492,6 +584,7 @@ class BoardView {
     if (this.dealOffered()) this.answerSeed(String(this.dealSeed));
   }
 
+  /** @param {string} seed */
   answerSeed(seed) {
     if (this.game.open) {
       this.seedGiven = true;
@@ -504,6 +597,10 @@ class BoardView {
 
   // The cell's place in the mover's line (its column for the first player,
   // its row for the second), or -1 outside it.
+  /**
+   * @param {number} row
+   * @param {number} column
+   */
   lineIndex(row, column) {
     const { game } = this;
     if (!game.marker) return -1;
@@ -524,6 +621,10 @@ class BoardView {
     return players?.other === 'friend' && players.you !== 'first' ? says.friendDeals : says.dealing;
   }
 
+  /**
+   * @param {number} row
+   * @param {number} column
+   */
   tappable(row, column) {
     const { game } = this;
     if (this.viewing !== null) return false;
@@ -531,25 +632,35 @@ class BoardView {
     const index = this.lineIndex(row, column);
     if (index < 0) return false;
     if (game.question === 'move') return true;
-    return game.question === 'ordinal' && game.matches.includes(index);
+    return game.question === 'ordinal' && /** @type {number[]} */ (game.matches).includes(index);
   }
 
   // A tap on a cell no answer may name, while a person here is to answer:
   // why it took nothing.
+  /**
+   * @param {number} row
+   * @param {number} column
+   */
   tappedElsewhere(row, column) {
     const { game, says } = this;
     if (this.viewing !== null || !game.board || game.result || !game.person || !game.open) return;
     if (!this.answersHere(game.mover) || this.tappable(row, column)) return;
     const first = game.mover === 'first';
-    if (game.question === 'ordinal') this.tell(says.notAChoice(game.ordinalNumber, first));
-    else if (game.question === 'move') this.tell(says.outOfLine(first, first ? game.marker[0] + 1 : game.marker[1] + 1));
+    const marker = /** @type {Marker} */ (game.marker);
+    if (game.question === 'ordinal') this.tell(says.notAChoice(Number(game.ordinalNumber), first));
+    else if (game.question === 'move') this.tell(says.outOfLine(first, first ? marker[0] + 1 : marker[1] + 1));
   }
 
   // The one cell of the line that Tab stops at: the one last focused.
+  /** @param {Element} button */
   rove(button) {
     for (const other of this.cellsElement.querySelectorAll('button')) other.tabIndex = other === button ? 0 : -1;
   }
 
+  /**
+   * @param {number} row
+   * @param {number} column
+   */
   tap(row, column) {
     const { game } = this;
     if (!this.tappable(row, column)) return;
@@ -562,11 +673,11 @@ class BoardView {
     // though it still shows the cells of the question answered.
     game.open = false;
     if (game.question === 'ordinal') {
-      this.answer(String(game.matches.indexOf(index) + 1));
+      this.answer(String(/** @type {number[]} */ (game.matches).indexOf(index) + 1));
       return;
     }
     this.tappedIndex = index;
-    this.answer(String(game.board[row * 4 + column]));
+    this.answer(String(/** @type {Board} */ (game.board)[row * 4 + column]));
   }
 
   render() {
@@ -589,7 +700,7 @@ class BoardView {
       this.movesList.insertAdjacentHTML('beforeend', this.unlistedMoves);
       this.unlistedMoves = '';
     }
-    const marked = viewing ? this.movesList.children[this.viewing] : null;
+    const marked = this.viewing !== null ? this.movesList.children[this.viewing] : null;
     if (marked !== this.markedMove) {
       if (this.markedMove) this.markedMove.removeAttribute('aria-current');
       if (marked) marked.setAttribute('aria-current', 'step');
@@ -601,7 +712,7 @@ class BoardView {
     // watches on, into their next game.
     this.playAgain.hidden = this.game.result === null || (!this.answersHere('first') && !this.answersHere('second'));
     this.element.classList.toggle('first-moves', game.mover === 'first');
-    if (viewing) {
+    if (this.viewing !== null) {
       this.turnLine.textContent = says.viewingMove(this.viewing + 1);
       // The move viewed is said (view()); on screen the turn line and the
       // last move already show it.
@@ -609,7 +720,7 @@ class BoardView {
     }
     else if (game.result) this.turnLine.textContent = this.resultText();
     else if (!game.board) this.turnLine.textContent = this.seedText();
-    else if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) this.turnLine.textContent = says.whichOne(game.ordinalNumber, game.mover === 'first');
+    else if (game.question === 'ordinal' && game.person && this.answersHere(game.mover)) this.turnLine.textContent = says.whichOne(Number(game.ordinalNumber), game.mover === 'first');
     else this.turnLine.textContent = this.turnText();
     this.scoresLine.textContent = game.board ? says.scores(...game.scores) : '';
     const { seed } = this.game;
@@ -639,13 +750,14 @@ class BoardView {
     if (game.hint && game.question === 'move') for (const move of game.hint) margins.set(move.index, move.margin);
     // The figures under the cells say what they are wherever they show.
     this.hintLegend.hidden = margins.size === 0;
-    const circling = this.stays >= 2 && !this.game.result && !viewing;
+    const circling = goingRoundInCircles(this.stays) && !this.game.result && !viewing;
     this.circlesLine.hidden = !circling;
     if (circling) this.circlesLine.textContent = says.circles;
     // A cell's button is rebuilt only when it comes or goes, so that the
     // keyboard's focus stays where it is; where it goes with its button,
     // the board keeps it (below).
-    const focused = this.cellsElement.contains(document.activeElement) ? document.activeElement.closest('.cell') : null;
+    const active = document.activeElement;
+    const focused = active !== null && this.cellsElement.contains(active) ? active.closest('.cell') : null;
     for (const cell of this.cells) {
       const row = Number(cell.dataset.row);
       const column = Number(cell.dataset.column);
@@ -669,6 +781,7 @@ class BoardView {
       const key = `${tappable}|${shown}|${margin}|${name}`;
       if (cell.dataset.key === key) continue;
       cell.dataset.key = key;
+      /** @type {HTMLElement} */
       let holder = cell;
       const button = cell.querySelector('button');
       if (tappable && button) {
@@ -676,8 +789,9 @@ class BoardView {
         button.replaceChildren();
       } else if (tappable) {
         cell.replaceChildren();
-        holder = document.createElement('button');
-        holder.type = 'button';
+        const created = document.createElement('button');
+        created.type = 'button';
+        holder = created;
         cell.appendChild(holder);
       } else {
         cell.replaceChildren();
@@ -706,6 +820,7 @@ class BoardView {
   // person may take it, else on the first cell a person may take, else on
   // the board itself until there is one (the computer's move, the next
   // question).
+  /** @param {Element | null} focused */
   keepFocus(focused) {
     const active = document.activeElement;
     const tabStop = this.cellsElement.querySelector('button[tabindex="0"]');
@@ -721,4 +836,4 @@ class BoardView {
   }
 }
 
-if (typeof module === 'object') module.exports = { BoardView };
+export { BoardView };

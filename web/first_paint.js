@@ -1,12 +1,13 @@
 // What the page shows before the game and the terminal (xterm.js), which
 // take most of its start: its texts in its language and the board, with
 // the seed question, so that a phone shows them at its first paint. Runs
-// before the game's scripts; page.js takes over from here.
+// as the page's script is read, before the game's scripts; page.js takes over
+// from here.
 
-'use strict';
+import { BoardView } from './board.js';
+import { chooseLanguage, kLanguageKey, showPageTexts } from './page_texts.js';
 
-// eslint-disable-next-line no-unused-vars
-const firstPaint = (function () {
+export const firstPaint = (function () {
   let chosen = null;
   try {
     chosen = JSON.parse(window.localStorage.getItem(kLanguageKey) || 'null');
@@ -16,11 +17,16 @@ const firstPaint = (function () {
   const language = chooseLanguage(window.location.search, chosen, navigator.languages);
   const says = showPageTexts(language);
   // Taps answer through page.js, once the game runs.
+  /** @type {(text: string) => void} */
   let answer = () => {};
-  const board = new BoardView(document.getElementById('board-view'), { says, answer: (text) => answer(text) });
+  const board = new BoardView(/** @type {HTMLElement} */ (document.getElementById('board-view')), {
+    says,
+    answer: (/** @type {string} */ text) => answer(text),
+  });
   return {
     language,
     board,
+    /** @param {(text: string) => void} answering */
     answerWith: (answering) => {
       answer = answering;
     },

@@ -11,7 +11,25 @@
 // from there on. A point is the scores' difference before the move plus
 // the margin of the move taken; nothing here knows the rules.
 
-'use strict';
+import { signed } from './page_texts.js';
+
+/** @typedef {import('./types/game.js').Seat} Seat */
+/** @typedef {import('./types/game.js').GameEvent} GameEvent */
+/** @typedef {import('./types/game.js').GamePage} GamePage */
+/** @typedef {import('./types/game.js').PlayersHere} PlayersHere */
+/** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
+/** @typedef {import('./types/page_texts.js').HintMove} HintMove */
+/** @typedef {Extract<GameEvent, { type: 'turn' }>} TurnEvent */
+/** @typedef {Extract<GameEvent, { type: 'take' }>} TakeEvent */
+/**
+ * The game played again for its hints, and where it stands.
+ * @typedef {{ abandoned: boolean, read: number, waiting: ((text: string) => void) | null,
+ *             turn: TurnEvent | null, hint: HintMove[] | null, closing: boolean }} Shadow
+ */
+/**
+ * A point of the chart: the margin after a move, who made it, and what it gave up.
+ * @typedef {{ margin: number, mover: Seat | null, givenUp: number }} Point
+ */
 
 const kSvgNamespace = 'http://www.w3.org/2000/svg';
 // The chart's own units; it is scaled to the width it is given.
@@ -24,29 +42,42 @@ const kMostChartedAnswers = 2000;
 // Answers handed to the game played again at each of its reads.
 const kAnswersPerRead = 64;
 
-// eslint-disable-next-line no-unused-vars
 class MarginChart {
   // section: holds svg#margin-chart, p#chart-legend and table#margin-table.
   // startGame(args, page): starts a game (Module.page as in page.js).
   // view(index): shows the board after the move `index` (from 0).
+  /**
+   * @param {HTMLElement} section
+   * @param {{ startGame: (args: string[], page: GamePage) => unknown, view: (index: number) => void,
+   *           says: PageTexts }} options
+   */
   constructor(section, { startGame, view, says }) {
     this.section = section;
-    this.svg = section.querySelector('#margin-chart');
-    this.table = section.querySelector('#margin-table');
-    this.legend = section.querySelector('#chart-legend');
+    this.svg = /** @type {SVGSVGElement} */ (section.querySelector('#margin-chart'));
+    this.table = /** @type {HTMLTableElement} */ (section.querySelector('#margin-table'));
+    this.legend = /** @type {HTMLElement} */ (section.querySelector('#chart-legend'));
     this.startGame = startGame;
     this.says = says;
     // Called once the game is charted to its end.
     this.onFinished = () => {};
     this.svg.addEventListener('click', (event) => {
-      const target = event.target.closest('[data-move]');
+      const target = /** @type {SVGElement | null} */ (/** @type {Element} */ (event.target).closest('[data-move]'));
       if (target) view(Number(target.dataset.move) - 1);
     });
+    // Each game's, set by reset().
+    /** @type {Shadow | null} */ this.shadow;
+    /** @type {PlayersHere} */ this.players;
+    /** @type {Seat} */ this.seat;
+    /** @type {string[]} */ this.answers;
+    /** @type {Point[]} */ this.points;
+    /** @type {boolean} */ this.finished;
+    /** @type {boolean} */ this.scheduled;
     this.reset(null);
   }
 
   // A new game, charted from the side of the one person here (players:
   // { you, other }, as page.js knows them), else the first seat's.
+  /** @param {PlayersHere} players */
   reset(players) {
     const abandoned = this.shadow;
     this.shadow = null;
@@ -64,6 +95,7 @@ class MarginChart {
     this.render();
   }
 
+  /** @param {PageTexts} says */
   setTexts(says) {
     this.says = says;
     this.render();
@@ -71,6 +103,7 @@ class MarginChart {
 
   // An answer the game took (its value): the next line of the game played
   // again.
+  /** @param {number} value */
   answered(value) {
     // One over the most is enough to know the game is not charted.
     if (this.answers.length > kMostChartedAnswers) return;
@@ -82,6 +115,7 @@ class MarginChart {
   // each one after as it comes.
   start() {
     if (this.shadow || this.answers.length > kMostChartedAnswers) return;
+    /** @type {Shadow} */
     const shadow = { abandoned: false, read: 0, waiting: null, turn: null, hint: null, closing: false };
     this.shadow = shadow;
     const encoder = new TextEncoder();
@@ -99,6 +133,7 @@ class MarginChart {
 
   // Hands the waiting game what has been answered since its last read; the
   // end of input once it is over or given up.
+  /** @param {Shadow} shadow */
   feed(shadow) {
     const resolve = shadow.waiting;
     if (resolve === null) return;
@@ -116,6 +151,10 @@ class MarginChart {
     window.setTimeout(() => resolve(`${lines.join('\n')}\n`), 0);
   }
 
+  /**
+   * @param {Shadow} shadow
+   * @param {GameEvent} data
+   */
   shadowEvent(shadow, data) {
     if (shadow.abandoned) return;
     switch (data.type) {
@@ -146,12 +185,17 @@ class MarginChart {
 
   // A move's point: the margin before it and after it, from the player's
   // side, and what it gave up against the best move.
+  /**
+   * @param {TurnEvent} turn
+   * @param {HintMove[]} hint
+   * @param {TakeEvent} take
+   */
   addPoint(turn, hint, take) {
     const index = turn.mover === 'first' ? take.column : take.row;
     const taken = hint.find((move) => move.index === index && move.number === take.code);
     if (!taken) return;
     const best = Math.max(...hint.map((move) => move.margin));
-    const side = (seat) => (seat === this.seat ? 1 : -1);
+    const side = (/** @type {Seat} */ seat) => (seat === this.seat ? 1 : -1);
     const lead = (turn.scores[0] - turn.scores[1]) * side('first');
     if (this.points.length === 0) this.points.push({ margin: lead + side(turn.mover) * best, mover: null, givenUp: 0 });
     this.points.push({ margin: lead + side(turn.mover) * taken.margin, mover: turn.mover, givenUp: best - taken.margin });
@@ -175,6 +219,11 @@ class MarginChart {
   render() {
     const { points, says } = this;
     this.section.hidden = points.length < 2;
+    /**
+     * @param {string} name
+     * @param {Record<string, string | number>} attributes
+     * @param {string} [text]
+     */
     const element = (name, attributes, text) => {
       const made = document.createElementNS(kSvgNamespace, name);
       for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, String(value));
@@ -186,8 +235,8 @@ class MarginChart {
     const margins = points.map((point) => point.margin);
     const top = Math.max(1, ...margins);
     const bottom = Math.min(-1, ...margins);
-    const x = (move) => kChartPad + (move * (kChartWidth - 2 * kChartPad)) / Math.max(1, moves);
-    const y = (margin) => kChartPad + ((top - margin) * (kChartHeight - 2 * kChartPad)) / (top - bottom);
+    const x = (/** @type {number} */ move) => kChartPad + (move * (kChartWidth - 2 * kChartPad)) / Math.max(1, moves);
+    const y = (/** @type {number} */ margin) => kChartPad + ((top - margin) * (kChartHeight - 2 * kChartPad)) / (top - bottom);
     const drawn = [element('line', { x1: 0, x2: kChartWidth, y1: y(0), y2: y(0), class: 'even' })];
     drawn.push(element('polyline', { points: points.map((point, move) => `${x(move)},${y(point.margin)}`).join(' ') }));
     const band = (kChartWidth - 2 * kChartPad) / Math.max(1, moves);
@@ -215,9 +264,9 @@ class MarginChart {
     this.svg.setAttribute('viewBox', `0 0 ${kChartWidth} ${kChartHeight}`);
     this.legend.textContent = says.chartLegend(this.players !== null);
     // The same facts as a table.
-    this.table.querySelector('caption').textContent = says.chartCaption;
-    const head = this.table.querySelector('thead tr');
-    const heading = (title) => Object.assign(document.createElement('th'), { scope: 'col', textContent: title });
+    /** @type {HTMLElement} */ (this.table.querySelector('caption')).textContent = says.chartCaption;
+    const head = /** @type {HTMLElement} */ (this.table.querySelector('thead tr'));
+    const heading = (/** @type {string} */ title) => Object.assign(document.createElement('th'), { scope: 'col', textContent: title });
     head.replaceChildren(...says.chartColumns.map(heading));
     const rows = points.map((point, move) => {
       const row = document.createElement('tr');
@@ -229,14 +278,18 @@ class MarginChart {
       for (const text of cells) row.appendChild(Object.assign(document.createElement('td'), { textContent: text }));
       return row;
     });
-    this.table.querySelector('tbody').replaceChildren(...rows);
+    /** @type {HTMLElement} */ (this.table.querySelector('tbody')).replaceChildren(...rows);
   }
 
   // Who made a move, as the player here knows the seats.
+  /**
+   * @param {Seat | null} mover
+   * @returns {import('./types/page_texts.js').Who}
+   */
   who(mover) {
-    if (this.players === null) return mover;
+    if (this.players === null) return /** @type {Seat} */ (mover);
     return mover === this.seat ? 'you' : this.players.other;
   }
 }
 
-if (typeof module === 'object') module.exports = { MarginChart };
+export { MarginChart };

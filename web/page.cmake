@@ -31,38 +31,33 @@ add_custom_command(
   COMMENT "Installing the page's npm packages, as package-lock.json pins them")
 
 set(pelsor_page_file pelsor-${PROJECT_VERSION}.html)
+# The page's script is page.js and every module it imports, bundled: any of
+# web/*.js may be one of them.
+file(GLOB pelsor_web_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
 add_custom_command(
   OUTPUT pelsor.html ${pelsor_page_file}
-  COMMAND ${PELSOR_NODE} ${PROJECT_SOURCE_DIR}/web/build_page.js
-          ${PROJECT_SOURCE_DIR}/web/pelsor.html pelsor.html
+  COMMAND ${PELSOR_NODE} ${PROJECT_SOURCE_DIR}/web/build_page.cjs
+          ${PROJECT_SOURCE_DIR}/web/pelsor.html pelsor.html ${pelsor_web_modules}/esbuild
           xterm.css=${pelsor_web_modules}/@xterm/xterm/css/xterm.css
           page.css=${PROJECT_SOURCE_DIR}/web/page.css
           xterm.js=${pelsor_web_modules}/@xterm/xterm/lib/xterm.mjs
-          terminal.js=${PROJECT_SOURCE_DIR}/web/terminal.js
+          page.bundle.js=${PROJECT_SOURCE_DIR}/web/page.js
           pelsor.js=$<TARGET_FILE:pelsor>
           pelsor.wasm=$<TARGET_FILE_DIR:pelsor>/pelsor.wasm
-          page_texts.js=${PROJECT_SOURCE_DIR}/web/page_texts.js
-          board.js=${PROJECT_SOURCE_DIR}/web/board.js
-          margin_chart.js=${PROJECT_SOURCE_DIR}/web/margin_chart.js
-          todays_deal.js=${PROJECT_SOURCE_DIR}/web/todays_deal.js
-          first_paint.js=${PROJECT_SOURCE_DIR}/web/first_paint.js
-          page.js=${PROJECT_SOURCE_DIR}/web/page.js
   COMMAND ${CMAKE_COMMAND} -E copy pelsor.html ${pelsor_page_file}
-  DEPENDS pelsor ${pelsor_web_modules}/.package-lock.json web/build_page.js web/pelsor.html
-          web/page.css web/terminal.js web/page_texts.js web/board.js web/margin_chart.js web/todays_deal.js web/first_paint.js
-          web/page.js
+  DEPENDS pelsor ${pelsor_web_modules}/.package-lock.json web/pelsor.html web/page.css ${pelsor_web_scripts}
   COMMENT "Writing the page pelsor.html")
 add_custom_target(pelsor_page ALL DEPENDS pelsor.html)
 
 # site/: the same page as an installable web app, for a static host over
-# HTTPS, with its manifest, service worker and icons (web/build_site.js).
+# HTTPS, with its manifest, service worker and icons (web/build_site.cjs).
 set(pelsor_site_files index.html manifest.webmanifest install.js service_worker.js icon-192.png
                       icon-512.png icon-maskable-512.png)
 list(TRANSFORM pelsor_site_files PREPEND ${CMAKE_CURRENT_BINARY_DIR}/site/)
 add_custom_command(
   OUTPUT ${pelsor_site_files}
-  COMMAND ${PELSOR_NODE} ${PROJECT_SOURCE_DIR}/web/build_site.js pelsor.html site ${PROJECT_VERSION}
-  DEPENDS pelsor.html web/build_site.js web/icon.js web/install.js web/service_worker.js
+  COMMAND ${PELSOR_NODE} ${PROJECT_SOURCE_DIR}/web/build_site.cjs pelsor.html site ${PROJECT_VERSION}
+  DEPENDS pelsor.html web/build_site.cjs web/icon.cjs web/install.js web/service_worker.js
           web/manifest.webmanifest
   COMMENT "Writing the installable site, site/")
 add_custom_target(pelsor_site ALL DEPENDS ${pelsor_site_files})

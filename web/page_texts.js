@@ -4,9 +4,10 @@
 // the one chosen on the page (remembered), or else the browser's: Japanese
 // where Japanese comes before English in its preferred languages.
 
-'use strict';
+/** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
+/** @typedef {'ja' | 'en'} Language */
 
-// eslint-disable-next-line no-unused-vars
+/** @type {Record<Language, PageTexts>} */
 const pageTexts = {
   ja: {
     title: 'pelsor — 数を取り合うゲーム',
@@ -355,6 +356,7 @@ const pageTexts = {
 };
 
 // A margin with its sign: +3, 0, -2.
+/** @param {number} margin */
 function signed(margin) {
   return `${margin > 0 ? '+' : ''}${margin}`;
 }
@@ -362,6 +364,7 @@ function signed(margin) {
 // What a hint's move is called, as the game calls it: a number that stands
 // more than once in the line with its place, 0 as a move to an empty cell,
 // -1 as staying.
+/** @type {Record<Language, import('./types/page_texts.js').MoveWords>} */
 const kMoveWords = {
   ja: { place: (k) => `(${k}番目)`, empty: '(空いたマスへ)', emptyAt: (k) => `(${k}番目の空いたマスへ)`, stay: '(動かずに1点減らす)' },
   en: { place: (k) => ` (place ${k})`, empty: ' (move to the empty cell)', emptyAt: (k) => ` (empty cell, place ${k})`, stay: ' (stay, lose a point)' },
@@ -369,6 +372,11 @@ const kMoveWords = {
 
 // A hint's move named; its place counts the moves of the same number in the
 // line, which the hint lists all of, from the left (the top).
+/**
+ * @param {import('./types/page_texts.js').HintMove} move
+ * @param {import('./types/page_texts.js').HintMove[]} moves
+ * @param {import('./types/page_texts.js').MoveWords} words
+ */
 function moveNamed(move, moves, words) {
   const same = moves.filter((other) => other.number === move.number);
   const place = same.filter((other) => other.index < move.index).length + 1;
@@ -379,9 +387,15 @@ function moveNamed(move, moves, words) {
 
 // The language to show: `?lang=` in the address, then the one chosen on
 // the page, then the browser's preference between the two.
-// eslint-disable-next-line no-unused-vars
+/**
+ * @param {string} search the address's query
+ * @param {unknown} chosen
+ * @param {readonly string[] | null | undefined} preferred
+ * @returns {Language}
+ */
 function chooseLanguage(search, chosen, preferred) {
-  const known = (language) => Object.prototype.hasOwnProperty.call(pageTexts, language);
+  /** @type {(language: unknown) => language is Language} */
+  const known = (language) => typeof language === 'string' && Object.prototype.hasOwnProperty.call(pageTexts, language);
   const asked = new URLSearchParams(search).get('lang');
   if (known(asked)) return asked;
   if (known(chosen)) return chosen;
@@ -399,19 +413,24 @@ const kLanguageKey = 'pelsor.language';
 // Shows the page's own texts in `language`: its title, every element's text
 // and label named in data-text and data-text-aria-label, and which language
 // button is pressed. Returns the texts.
-// eslint-disable-next-line no-unused-vars
+/**
+ * @param {Language} language
+ * @returns {PageTexts}
+ */
 function showPageTexts(language) {
   const says = pageTexts[language];
   document.documentElement.lang = language;
   document.title = says.title;
-  for (const element of document.querySelectorAll('[data-text]')) element.textContent = says[element.dataset.text];
-  for (const element of document.querySelectorAll('[data-text-aria-label]')) {
-    element.setAttribute('aria-label', says[element.dataset.textAriaLabel]);
+  for (const element of document.querySelectorAll('[data-text]')) {
+    element.textContent = String(says[/** @type {HTMLElement} */ (element).dataset.text || '']);
   }
-  for (const button of document.querySelectorAll('#language button[data-language]')) {
+  for (const element of document.querySelectorAll('[data-text-aria-label]')) {
+    element.setAttribute('aria-label', String(says[/** @type {HTMLElement} */ (element).dataset.textAriaLabel || '']));
+  }
+  for (const button of /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#language button[data-language]'))) {
     button.setAttribute('aria-pressed', String(button.dataset.language === language));
   }
   return says;
 }
 
-if (typeof module === 'object') module.exports = { pageTexts, chooseLanguage, kLanguageKey };
+export { pageTexts, chooseLanguage, kLanguageKey, showPageTexts, signed };

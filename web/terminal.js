@@ -6,10 +6,9 @@
 // dropped. Pasted text arrives as if typed. Nothing here touches the page,
 // so that Node.js can run it too.
 
-'use strict';
-
 // The columns a character takes on a terminal: 2 for East Asian wide and
 // full-width characters, 0 for combining marks, 1 for the rest.
+/** @param {number} codePoint */
 function columnsOf(codePoint) {
   if ((codePoint >= 0x0300 && codePoint <= 0x036f) || (codePoint >= 0x3099 && codePoint <= 0x309a)) {
     return 0;
@@ -24,6 +23,7 @@ function columnsOf(codePoint) {
 }
 
 // The column a tab moves the cursor to: the next multiple of eight.
+/** @param {number} column */
 function nextTabStop(column) {
   return (Math.floor(column / 8) + 1) * 8;
 }
@@ -32,11 +32,13 @@ function nextTabStop(column) {
 // so that a typed tab knows how far it reaches. `columns()` is the
 // terminal's width.
 class ColumnTracker {
+  /** @param {() => number} columns */
   constructor(columns) {
     this.columns = columns;
     this.column = 0;
   }
 
+  /** @param {string} text */
   advance(text) {
     // Only what follows the last line break moves the column: a game's long
     // output is not walked through character by character.
@@ -46,7 +48,7 @@ class ColumnTracker {
       text = text.slice(lastBreak + 1);
     }
     for (const character of text) {
-      const codePoint = character.codePointAt(0);
+      const codePoint = /** @type {number} */ (character.codePointAt(0));
       if (character === '\n' || character === '\r') {
         this.column = 0;
       } else if (character === '\b') {
@@ -66,6 +68,7 @@ class ColumnTracker {
 // The full-width forms of ASCII (U+FF01 to U+FF5E) and the ideographic
 // space as the ASCII characters: what a Japanese input method types in kana
 // mode is what the player meant.
+/** @param {string} text */
 function toAscii(text) {
   return text.replace(/[\uff01-\uff5e\u3000]/g, (character) =>
     character === '\u3000' ? ' ' : String.fromCharCode(character.charCodeAt(0) - 0xfee0),
@@ -81,6 +84,10 @@ const kDelete = '\x7f';
 
 // Where the run of characters from `at` that are typed as they are (all
 // but control characters) ends.
+/**
+ * @param {string} data
+ * @param {number} at
+ */
 function plainRunEnd(data, at) {
   let end = at;
   for (; end < data.length; ++end) {
@@ -91,6 +98,7 @@ function plainRunEnd(data, at) {
 }
 
 // The bytes a string takes in UTF-8.
+/** @param {string} text */
 function utf8Length(text) {
   let length = 0;
   for (let i = 0; i < text.length; ++i) {
@@ -109,17 +117,28 @@ class LineDiscipline {
   // echo(text): shows text on the terminal.
   // column(): the column the cursor stands in, once the echo is shown.
   // interrupt(): Ctrl-C was typed; nothing more is taken after it.
-  constructor({ echo, column, interrupt }) {
+  // lineTyped(text), if given: where a line typed (with its line end, or
+  // none before Ctrl-D) goes, in place of handOver, which the owner may
+  // then call (or not: a friend's game sends it elsewhere first).
+  /**
+   * @param {{ echo: (text: string) => void, column: () => number, interrupt: () => void,
+   *           lineTyped?: ((text: string) => void) | null }} options
+   */
+  constructor({ echo, column, interrupt, lineTyped = null }) {
     this.echo = echo;
     this.column = column;
     this.interrupt = interrupt;
+    this.lineTyped = lineTyped;
     this.encoder = new TextEncoder();
     this.typed = ''; // the line being edited
-    this.tabColumns = []; // the columns each tab in it took, in order
+    /** @type {number[]} the columns each tab in it took, in order */
+    this.tabColumns = [];
     // Lines handed over and not read yet, as text, or as bytes for the rest
     // of a line longer than a read; '' is the end of input.
+    /** @type {(string | Uint8Array)[]} */
     this.ready = [];
-    this.waiting = null; // { resolve, capacity } while the game waits
+    /** @type {{ resolve: (bytes: Uint8Array) => void, capacity: number, mostLines: number } | null} while the game waits */
+    this.waiting = null;
     this.escape = ''; // the part of an escape sequence seen so far
     this.echoed = ''; // echo not shown yet: shown once a key is done
     this.interrupted = false;
@@ -128,6 +147,7 @@ class LineDiscipline {
   // Takes what one key sends, or a paste. A key's escape sequence comes
   // whole, so one left unfinished (the Escape key alone) ends with the key.
   // A paste of many lines is taken a run of plain characters at a time.
+  /** @param {string} data */
   receive(data) {
     for (let at = 0; at < data.length && !this.interrupted; ) {
       if (this.escape === '') {
@@ -143,11 +163,11 @@ class LineDiscipline {
         this.skipEscape(character);
       } else if (character === '\r' || character === '\n') {
         this.echoed += '\r\n';
-        this.handOver(this.takeTyped() + '\n');
+        this.lineDone(this.takeTyped() + '\n');
       } else if (character === kCtrlD) {
         // Like a terminal: what was typed goes without a line end, and
         // nothing typed is the end of input.
-        this.handOver(this.takeTyped());
+        this.lineDone(this.takeTyped());
       } else if (character === kCtrlC) {
         this.echoed += '^C\r\n';
         this.takeTyped();
@@ -173,6 +193,10 @@ class LineDiscipline {
   // over since the last read, each with its line end, or what was typed
   // before a Ctrl-D; or nothing, at the end of input. At most `capacity`
   // bytes and `mostLines` lines; the rest comes next.
+  /**
+   * @param {number} capacity
+   * @returns {Promise<Uint8Array>}
+   */
   readLine(capacity, mostLines = Infinity) {
     return new Promise((resolve) => {
       this.waiting = { resolve, capacity, mostLines };
@@ -180,6 +204,7 @@ class LineDiscipline {
     });
   }
 
+  /** @param {string} text */
   type(text) {
     this.typed += text;
     this.echoed += text;
@@ -187,11 +212,11 @@ class LineDiscipline {
 
   erase() {
     if (this.typed === '') return;
-    const last = Array.from(this.typed.slice(-2)).pop();
+    const last = /** @type {string} */ (Array.from(this.typed.slice(-2)).pop());
     this.typed = this.typed.slice(0, this.typed.length - last.length);
     // A tab leaves blank cells behind; anything else is blanked out.
-    if (last === '\t') this.echoed += '\b'.repeat(this.tabColumns.pop());
-    else this.echoed += '\b \b'.repeat(columnsOf(last.codePointAt(0)));
+    if (last === '\t') this.echoed += '\b'.repeat(/** @type {number} */ (this.tabColumns.pop()));
+    else this.echoed += '\b \b'.repeat(columnsOf(/** @type {number} */ (last.codePointAt(0))));
   }
 
   takeTyped() {
@@ -208,10 +233,19 @@ class LineDiscipline {
     this.echo(text);
   }
 
+  /** @param {string} text */
+  lineDone(text) {
+    if (this.lineTyped === null) this.handOver(text);
+    else this.lineTyped(text);
+  }
+
+  // Hands a line to the game's next read.
+  /** @param {string} text */
   handOver(text) {
     this.ready.push(text);
   }
 
+  /** @param {string | Uint8Array} piece */
   bytesOf(piece) {
     return typeof piece === 'string' ? this.encoder.encode(piece) : piece;
   }
@@ -224,6 +258,7 @@ class LineDiscipline {
     if (this.waiting === null || this.ready.length === 0) return;
     const { resolve, capacity, mostLines } = this.waiting;
     this.waiting = null;
+    /** @param {string | Uint8Array} piece */
     const size = (piece) => (typeof piece === 'string' ? utf8Length(piece) : piece.length);
     const firstSize = size(this.ready[0]);
     if (firstSize === 0 || firstSize >= capacity) {
@@ -256,6 +291,7 @@ class LineDiscipline {
 
   // Escape sequences as keys send them: ESC [ parameters final-byte (CSI),
   // ESC O letter (SS3), or ESC and one character.
+  /** @param {string} character */
   skipEscape(character) {
     this.escape += character;
     const sequence = this.escape;
@@ -263,7 +299,7 @@ class LineDiscipline {
     const introducer = sequence[1];
     let complete;
     if (introducer === '[') {
-      const code = character.codePointAt(0);
+      const code = /** @type {number} */ (character.codePointAt(0));
       complete = sequence.length > 2 && code >= 0x40 && code <= 0x7e;
     } else if (introducer === 'O') {
       complete = sequence.length === 3;
@@ -287,10 +323,12 @@ const kTerminalReset = `${kEscape}c${kEscape}[?45h`;
 // out of the terminal's buffer unseen.
 class TerminalFeed {
   constructor() {
+    /** @type {string[]} */
     this.pieces = [];
     this.resets = false;
   }
 
+  /** @param {string} text */
   add(text) {
     this.pieces.push(text);
   }
@@ -309,6 +347,7 @@ class TerminalFeed {
 
   // The next batch, for a terminal that holds `rows` rows, scrollback
   // included.
+  /** @param {number} rows */
   take(rows) {
     const text = this.pieces.join('');
     const batch = (this.resets ? kTerminalReset : '') + text.slice(afterLastLineEnds(text, rows));
@@ -322,6 +361,10 @@ class TerminalFeed {
 // Where the text's last `count` line ends and what follows them begin, so
 // that they take at least `count` rows of their own; never before an escape
 // sequence, whose state would outlast its line. 0 if the text has no more.
+/**
+ * @param {string} text
+ * @param {number} count
+ */
 function afterLastLineEnds(text, count) {
   const floor = Math.max(text.lastIndexOf(kEscape), 0);
   let at = text.length;
@@ -332,6 +375,4 @@ function afterLastLineEnds(text, count) {
   return at + 1;
 }
 
-if (typeof module !== 'undefined') {
-  module.exports = { ColumnTracker, LineDiscipline, TerminalFeed, columnsOf, nextTabStop, toAscii };
-}
+export { ColumnTracker, LineDiscipline, TerminalFeed, columnsOf, nextTabStop, toAscii, utf8Length };

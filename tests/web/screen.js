@@ -5,7 +5,7 @@
 'use strict';
 
 const assert = require('assert');
-const { play } = require('../../web/play_in_node.js');
+const { play } = require('../../web/play_in_node.cjs');
 const { columnsOf, nextTabStop } = require('../../web/terminal.js');
 
 const kColumns = 40; // the page's terminal

@@ -93,7 +93,7 @@ async function main() {
     // The game is kept for a reload at most half a second after a line.
     await new Promise((resolve) => setTimeout(resolve, 800));
     execFileSync(process.execPath, [
-      path.join(__dirname, '../../web/build_site.js'), path.join(buildDir, 'pelsor.html'), root, '0.0.0-test',
+      path.join(__dirname, '../../web/build_site.cjs'), path.join(buildDir, 'pelsor.html'), root, '0.0.0-test',
     ]);
     // The first reload is still the old page, and makes the browser look
     // for a new worker (after the page has loaded); once the new worker has

@@ -9,7 +9,7 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const { play } = require('../../web/play_in_node.js');
+const { play } = require('../../web/play_in_node.cjs');
 const { shownOnThePage, transcriptArguments, transcriptNames } = require('./transcripts.js');
 
 const [buildDir, dataDir] = process.argv.slice(2);

@@ -5,7 +5,7 @@
 // pipe hands them over, which measures the game alone. Then the end of
 // input. The game's output (UTF-8) goes to standard output.
 //
-//   node play_in_node.js [--typed | --pasted | --piped] BUILD_DIR [GAME ARGUMENTS] < answers
+//   node play_in_node.cjs [--typed | --pasted | --piped] BUILD_DIR [GAME ARGUMENTS] < answers
 
 'use strict';
 

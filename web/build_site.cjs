@@ -1,16 +1,16 @@
 // Writes site/, the game as an installable web app for any static host over
 // HTTPS: index.html (the page, with its manifest, its icons and the script
 // that hands it to the service worker), the manifest, the service worker
-// with a cache of this build's own, and the icons, drawn by icon.js.
+// with a cache of this build's own, and the icons, drawn by icon.cjs.
 //
-//   node build_site.js PELSOR_HTML SITE_DIR VERSION
+//   node build_site.cjs PELSOR_HTML SITE_DIR VERSION
 
 'use strict';
 
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
-const { iconPng } = require('./icon.js');
+const { iconPng } = require('./icon.cjs');
 
 const [pageFile, siteDir, version] = process.argv.slice(2);
 const here = __dirname;

@@ -3,7 +3,7 @@
 // lit. Written as PNG (RGBA) at any size; `maskable` fills the whole square
 // and keeps the board inside the safe zone that a launcher may crop to.
 //
-//   node icon.js SIZE [maskable] > icon.png
+//   node icon.cjs SIZE [maskable] > icon.png
 
 'use strict';
 

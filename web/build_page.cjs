@@ -1,16 +1,17 @@
 // Writes pelsor.html, the one self-contained page: the template with its
-// texts from page_texts.js, every "/* @name@ */" replaced by the named file,
-// the WebAssembly in hexadecimal, and the hashes of its scripts in its
-// Content-Security-Policy.
+// texts from page_texts.js, every "/* @name@ */" replaced by the named file
+// (a NAME.bundle.js by the ES module FILE bundled with all it imports, by
+// esbuild, as a classic script), the WebAssembly in hexadecimal, and the
+// hashes of its scripts in its Content-Security-Policy.
 //
-//   node build_page.js TEMPLATE OUTPUT NAME=FILE...
+//   node build_page.cjs TEMPLATE OUTPUT ESBUILD NAME=FILE...
 
 'use strict';
 
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
-const { pageTexts } = require(path.join(__dirname, 'page_texts.js'));
+const { pageTexts } = require('./page_texts.js');
 
 // The template's texts, each named by its data-text or data-text-aria-label,
 // written in from page_texts.js in Japanese, the page's language before its
@@ -45,7 +46,32 @@ function asClassicScript(module) {
   return `(() => {\n'use strict';\n${module.replace(exported, '')}\nglobalThis.Terminal = ${found[1]};\n})();\n`;
 }
 
-const [template, output, ...files] = process.argv.slice(2);
+// The page's own modules as one classic script, which runs as it is read
+// (an ES module would wait for the whole page): its entry's exports become
+// the global pelsorPage. Its comments (the types' included) and its
+// layout are for its readers: a phone downloads it without them; its names
+// stay, for the messages of its errors. The same sources give the same
+// bytes, whatever the folder the page is built in.
+function bundled(esbuild, entry) {
+  const result = esbuild.buildSync({
+    entryPoints: [path.basename(entry)],
+    absWorkingDir: path.dirname(path.resolve(entry)),
+    bundle: true,
+    format: 'iife',
+    globalName: 'pelsorPage',
+    charset: 'utf8',
+    legalComments: 'none',
+    minifyWhitespace: true,
+    minifySyntax: true,
+    target: 'es2022',
+    write: false,
+    logLevel: 'error',
+  });
+  return result.outputFiles[0].text;
+}
+
+const [template, output, esbuildModule, ...files] = process.argv.slice(2);
+const esbuild = require(path.resolve(esbuildModule));
 let page = withStaticTexts(fs.readFileSync(template, 'utf8'));
 for (const argument of files) {
   const [name, file] = argument.split('=');
@@ -55,8 +81,7 @@ for (const argument of files) {
   } else {
     // No source maps to ask for, and nothing that would end the element
     // that holds the text early.
-    text = fs
-      .readFileSync(file, 'utf8')
+    text = (name.endsWith('.bundle.js') ? bundled(esbuild, file) : fs.readFileSync(file, 'utf8'))
       .replace(/^\/\/# sourceMappingURL=.*$/gm, '')
       .replace(/<\/(script|style)/gi, '<\\/$1')
       .replace(/<!--/g, '<\\!--');

@@ -1,0 +1,524 @@
+// The transcript: the terminal (xterm.js) with the game's text, and the
+// keypad under it, beside the board where there is room across, a tap
+// away on a phone. Closed, it is out of sight (see page.css), still
+// rendered and still taking the game's text, but inert: out of the order of
+// Tab and of what a screen reader reads, its keypad untouchable; the keys
+// then reach the game from the board (line_input.js).
+//
+// The terminal comes after the game has started: the board plays without
+// it, and what the game wrote meanwhile is written to it when it comes. It
+// fits its box (40 columns, a font size to match, the rows the first screen
+// holds) and scrolls within it; the page moves only to keep a line being
+// typed in sight. Every way of typing into it (xterm.js's keys, an input
+// method's commit, input events with no key behind them, the keypad, a
+// paste) goes to `typed`, once.
+
+import { ColumnTracker, TerminalFeed } from './terminal.js';
+
+/** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
+/** @typedef {import('./storage.js').PageStorage} PageStorage */
+
+// Every line of the English game fits 40 columns (the game breaks its
+// hints and review lines to fit); the Japanese game's own lines do too,
+// but its hints and review lines are not broken and may wrap.
+const kColumns = 40;
+const kLargestFont = 20;
+const kSmallestFont = 8;
+// xterm.js parses each write whole, and stops for the page between writes
+// once it has worked for a while: long text goes in pieces this long.
+const kWritePiece = 512;
+// Building the terminal takes a while on a slow phone: it waits, a frame
+// at a time for a few frames at most, while the board is busy.
+const kMostFramesBeforeTerminal = 30;
+const kKeypadKey = 'pelsor.keypad';
+/** @type {Record<string, string>} */
+const kKeypadKeys = { backspace: '\x7f', enter: '\r' };
+// Text and background at 7:1 or more in both.
+const kThemes = {
+  light: { background: '#fdfcf8', foreground: '#1b1d1e', cursor: '#1b1d1e', cursorAccent: '#fdfcf8' },
+  dark: { background: '#1b1d1e', foreground: '#e8e6e3', cursor: '#e8e6e3', cursorAccent: '#1b1d1e' },
+};
+
+/**
+ * @template {Element} [T=HTMLElement]
+ * @param {string} id
+ * @returns {T}
+ */
+const byId = (id) => /** @type {T} */ (/** @type {unknown} */ (document.getElementById(id)));
+
+/** The visual viewport's top and height, or the window's. */
+export function viewport() {
+  const visual = window.visualViewport;
+  return visual ? { top: visual.offsetTop, height: visual.height } : { top: 0, height: window.innerHeight };
+}
+
+// At the end the result card and New game with Play again, all on the
+// board, are in view: the page moves there only if they are not.
+export function showTheEnd() {
+  const { height } = viewport();
+  const top = byId('result-card').getBoundingClientRect().top;
+  const bottom = byId('controls').getBoundingClientRect().bottom;
+  if (top < 0) window.scrollBy(0, top);
+  else if (bottom > height) window.scrollBy(0, Math.min(top, bottom - height));
+}
+
+/**
+ * What the transcript asks of the page.
+ * @typedef {{ storage: PageStorage, says: PageTexts,
+ *             typed: (data: string) => void,
+ *             lineEmpty: () => boolean,
+ *             gameOver: () => boolean,
+ *             decided: () => boolean,
+ *             busy: () => boolean,
+ *             focusBoard: () => void }} TranscriptHost
+ */
+
+export class TranscriptPanel {
+  /** @param {TranscriptHost} host */
+  constructor(host) {
+    this.host = host;
+    this.says = host.says;
+    this.panel = byId('transcript');
+    this.toggle = byId('transcript-toggle');
+    this.terminalElement = byId('terminal');
+    this.keypad = byId('keypad');
+    this.keypadToggle = byId('keypad-toggle');
+    this.reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+    this.darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
+    this.coarsePointer = window.matchMedia('(pointer: coarse)');
+    /** @type {Terminal | null} */
+    this.terminal = null;
+    /** @type {HTMLTextAreaElement | null} */
+    this.textarea = null;
+    // The column the game's text and the echo leave the cursor in.
+    this.tracker = new ColumnTracker(() => kColumns);
+    // What the game wrote, for the terminal to parse a batch at a time.
+    this.feed = new TerminalFeed();
+    this.feedFollows = false;
+    this.parsing = false;
+    this.followScheduled = false;
+    // The keys go to the terminal once it comes (New game, another
+    // language, before it came); a game come back after a reload is the
+    // board's.
+    this.focusWhenAttached = false;
+    this.resumed = false;
+    this.attachScheduled = false;
+    this.framesBeforeTerminal = 0;
+    this.keyPressed = false;
+    this.composing = false;
+    /** @type {number | null} */
+    this.swipeY = null;
+
+    this.darkScheme.addEventListener('change', () => {
+      if (this.terminal !== null) this.terminal.options.theme = this.darkScheme.matches ? kThemes.dark : kThemes.light;
+    });
+    this.reducedMotion.addEventListener('change', () => {
+      if (this.terminal !== null) this.terminal.options.cursorBlink = !this.reducedMotion.matches;
+    });
+    // Open from the start only where it fits beside a large board: a wide
+    // screen held sideways, taller than a phone. Upright, a tablet gives its
+    // width to the board; a phone held sideways, its height.
+    this.show(window.matchMedia('(min-width: 48rem) and (orientation: landscape) and (min-height: 33rem)').matches);
+    this.toggle.addEventListener('click', () => {
+      this.show(!this.isOpen());
+      if (this.isOpen()) this.panel.scrollIntoView({ block: 'nearest' });
+    });
+    window.addEventListener('resize', () => this.fit());
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', () => this.fit());
+    this.setUpKeypad();
+    this.takeTyping();
+    this.takeSwipes();
+  }
+
+  /** @param {PageTexts} says */
+  setTexts(says) {
+    this.says = says;
+    this.label();
+  }
+
+  label() {
+    if (this.terminal === null || this.textarea === null) return;
+    Terminal.strings.promptLabel = this.says.gameInput;
+    Terminal.strings.tooMuchOutput = this.says.tooMuchOutput;
+    this.terminalElement.setAttribute('aria-label', this.says.gameScreen);
+    this.textarea.setAttribute('aria-label', this.says.gameInput);
+  }
+
+  isOpen() {
+    return !this.panel.classList.contains('collapsed');
+  }
+
+  /** @param {boolean} open */
+  show(open) {
+    if (!open && this.panel.contains(document.activeElement)) this.host.focusBoard();
+    this.panel.classList.toggle('collapsed', !open);
+    this.panel.inert = !open;
+    byId('play').classList.toggle('transcript-open', open);
+    this.toggle.setAttribute('aria-expanded', String(open));
+    if (this.textarea !== null) this.textarea.tabIndex = open ? 0 : -1;
+    this.fit();
+  }
+
+  // After New game or another language the keys go to the transcript
+  // where it is open on a screen with a keyboard; else (the transcript out
+  // of sight, or a touch screen, where an on-screen keyboard would come up)
+  // the board keeps them.
+  focusTyping() {
+    if (this.terminal === null) this.focusWhenAttached = true;
+    else if (this.isOpen() && !this.coarsePointer.matches) this.terminal.focus();
+    else this.host.focusBoard();
+  }
+
+  // Whether the terminal's own field has the keys.
+  hasKeys() {
+    return this.textarea !== null && document.activeElement === this.textarea;
+  }
+
+  // The game's text (or the echo of what was typed here, which keeps the
+  // line being typed in sight).
+  /**
+   * @param {string} text
+   * @param {boolean} [typedHere]
+   */
+  write(text, typedHere = false) {
+    this.tracker.advance(text);
+    this.feed.add(text);
+    this.feedFollows = this.feedFollows || typedHere;
+    this.feedTerminal();
+  }
+
+  // A new game's text from a clear screen.
+  reset() {
+    this.feed.reset();
+    this.feedTerminal();
+    this.tracker.column = 0;
+  }
+
+  column() {
+    return this.tracker.column;
+  }
+
+  // What the game wrote goes to the terminal a batch at a time (see
+  // TerminalFeed), in pieces.
+  feedTerminal() {
+    const { terminal } = this;
+    if (terminal === null || this.parsing || this.feed.empty) return;
+    const text = this.feed.take(terminal.rows + terminal.options.scrollback);
+    const follows = this.feedFollows;
+    this.feedFollows = false;
+    this.parsing = true;
+    const parsed = () => {
+      this.parsing = false;
+      if (follows) this.followCursor();
+      this.feedTerminal();
+    };
+    for (let at = 0; at < text.length; at += kWritePiece) {
+      terminal.write(text.slice(at, at + kWritePiece), at + kWritePiece >= text.length ? parsed : undefined);
+    }
+    if (text === '') parsed();
+  }
+
+  // Once what a person typed is in the terminal's buffer, the page keeps the
+  // line being typed in sight, in the next frame. The game's own output
+  // never moves the page: the terminal scrolls within its box. (xterm.js
+  // stops rendering while the terminal is out of sight, so its render events
+  // cannot be waited for.)
+  followCursor() {
+    if (this.followScheduled) return;
+    this.followScheduled = true;
+    window.requestAnimationFrame(() => {
+      this.followScheduled = false;
+      // A game just closed shows its end (with New game), not its last row.
+      if (this.host.gameOver()) showTheEnd();
+      else if (this.isOpen()) this.keepInView();
+    });
+  }
+
+  // The terminal's size: 40 columns in the widest font that fits the page,
+  // as many rows as the visual viewport holds beside what must stay in
+  // sight under it.
+  /** @param {Terminal} terminal */
+  cellSize(terminal) {
+    const dimensions = terminal._core && terminal._core._renderService && terminal._core._renderService.dimensions;
+    if (dimensions && dimensions.css && dimensions.css.cell.width > 0) return dimensions.css.cell;
+    const screen = /** @type {HTMLElement} */ (this.terminalElement.querySelector('.xterm-screen'));
+    return { width: screen.clientWidth / terminal.cols, height: screen.clientHeight / terminal.rows };
+  }
+
+  fit() {
+    const { terminal, terminalElement, keypad } = this;
+    if (terminal === null) return;
+    const style = getComputedStyle(terminalElement);
+    const across =
+      parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) +
+      parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+    const down =
+      parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) +
+      parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
+    const room = /** @type {HTMLElement} */ (terminalElement.parentElement).clientWidth - across;
+    let size = kLargestFont;
+    if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
+    let cell = this.cellSize(terminal);
+    if (cell.width * kColumns > room) {
+      size = Math.max(kSmallestFont, Math.floor((4 * size * room) / (cell.width * kColumns)) / 4);
+      terminal.options.fontSize = size;
+      cell = this.cellSize(terminal);
+      while (cell.width * kColumns > room && size > kSmallestFont) {
+        size -= 0.25;
+        terminal.options.fontSize = size;
+        cell = this.cellSize(terminal);
+      }
+    }
+    // As many rows as the first screen holds below the terminal's top (beside
+    // the board, or under it on a phone held upright), six at least.
+    const under = keypad.classList.contains('shown') ? keypad.offsetHeight + 8 : 0;
+    const top = terminalElement.getBoundingClientRect().top + window.scrollY;
+    const height = viewport().height - Math.min(top, viewport().height / 2) - down - under - 8;
+    const rows = Math.max(6, Math.min(30, Math.floor(height / cell.height)));
+    if (rows !== terminal.rows || terminal.cols !== kColumns) terminal.resize(kColumns, rows);
+  }
+
+  // Scrolls the page so that the cursor's row, and the keypad under it if
+  // shown, are inside the visual viewport.
+  keepInView() {
+    const { terminal, keypad } = this;
+    if (terminal === null) return;
+    const row = this.terminalElement.querySelectorAll('.xterm-rows > div')[terminal.buffer.active.cursorY];
+    if (!row) return;
+    const { top, height } = viewport();
+    const cursor = row.getBoundingClientRect();
+    let bottom = cursor.bottom + 4;
+    if (keypad.classList.contains('shown')) bottom = Math.max(bottom, keypad.getBoundingClientRect().bottom + 4);
+    bottom = Math.min(bottom, cursor.top + height);
+    let by = 0;
+    if (bottom > top + height) by = bottom - (top + height);
+    else if (cursor.top < top) by = cursor.top - top;
+    // Once the game is decided, the result card stays in view, whatever is
+    // typed: the cursor comes as near as that allows.
+    if (this.host.decided()) {
+      const card = byId('result-card').getBoundingClientRect();
+      by = Math.max(Math.min(by, card.top - top), card.bottom - (top + height));
+    }
+    if (by !== 0) window.scrollBy(0, by);
+  }
+
+  // The keypad: shown where the primary pointer is coarse, or as chosen.
+  setUpKeypad() {
+    const { keypad, host } = this;
+    const choice = host.storage.get(kKeypadKey);
+    this.showKeypad(choice === null ? this.coarsePointer.matches : choice === true);
+    this.keypadToggle.addEventListener('click', () => {
+      const shown = !keypad.classList.contains('shown');
+      host.storage.set(kKeypadKey, shown);
+      this.showKeypad(shown);
+    });
+    // A mouse leaves the keyboard's focus in the terminal; a finger moves it to
+    // the button, so that the on-screen keyboard goes away.
+    keypad.addEventListener('pointerdown', (event) => {
+      if (event.pointerType === 'mouse') event.preventDefault();
+    });
+    keypad.addEventListener('click', (event) => {
+      const button = /** @type {HTMLElement | null} */ (/** @type {Element} */ (event.target).closest('button[data-key]'));
+      if (!button) return;
+      const key = button.dataset.key || '';
+      // ⏎ on an empty line would only leave an empty line (a double tap).
+      if (key === 'enter' && host.lineEmpty()) return;
+      host.typed(kKeypadKeys[key] || key);
+    });
+  }
+
+  /** @param {boolean} shown */
+  showKeypad(shown) {
+    this.keypad.classList.toggle('shown', shown);
+    this.keypadToggle.setAttribute('aria-pressed', String(shown));
+    this.fit();
+  }
+
+  // A paste is taken here, before xterm.js, which would hand it over whole
+  // in one task; line ends of any system are line ends. An input method's
+  // text is taken here, once, from its commit, and xterm.js never sees the
+  // composition: it would read the committed text out of its textarea at
+  // the next key, and when Enter came right after the commit (as Safari
+  // orders the events) it read nothing.
+  takeTyping() {
+    const { terminalElement, host } = this;
+    terminalElement.addEventListener(
+      'paste',
+      (event) => {
+        const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+        event.preventDefault();
+        event.stopPropagation();
+        host.typed(text.replace(/\r\n?/g, '\n'));
+      },
+      true,
+    );
+    for (const type of ['compositionstart', 'compositionupdate', 'compositionend']) {
+      terminalElement.addEventListener(
+        type,
+        (event) => {
+          if (this.textarea === null || event.target !== this.textarea) return;
+          event.stopImmediatePropagation();
+          this.composing = type !== 'compositionend';
+          if (type === 'compositionend') {
+            this.textarea.value = '';
+            host.typed(/** @type {CompositionEvent} */ (event).data || '');
+          }
+        },
+        true,
+      );
+    }
+    // A tap on a touch screen focuses the terminal, which brings up the
+    // keyboard.
+    terminalElement.addEventListener('click', () => {
+      if (this.terminal !== null) this.terminal.focus();
+    });
+  }
+
+  // A swipe on the transcript scrolls its earlier turns, once it has any;
+  // before that, the page.
+  takeSwipes() {
+    const { terminalElement } = this;
+    terminalElement.addEventListener(
+      'touchstart',
+      (event) => {
+        this.swipeY = event.touches.length === 1 ? event.touches[0].clientY : null;
+      },
+      { passive: true },
+    );
+    terminalElement.addEventListener(
+      'touchmove',
+      (event) => {
+        const { terminal } = this;
+        if (this.swipeY === null || event.touches.length !== 1 || terminal === null) return;
+        const buffer = terminal.buffer.active;
+        if (buffer.baseY === 0) return;
+        // The browser decides at the first move whether the page scrolls.
+        event.preventDefault();
+        const rowHeight = this.cellSize(terminal).height;
+        const rows = Math.trunc((event.touches[0].clientY - this.swipeY) / rowHeight);
+        if (rows === 0) return;
+        const room = rows > 0 ? buffer.viewportY : buffer.baseY - buffer.viewportY;
+        if (room === 0) return;
+        terminal.scrollLines(-Math.sign(rows) * Math.min(Math.abs(rows), room));
+        this.swipeY += rows * rowHeight;
+      },
+      { passive: false },
+    );
+    terminalElement.addEventListener('touchend', () => {
+      this.swipeY = null;
+    });
+  }
+
+  // The terminal, once the game has started and the board plays: built,
+  // fitted, given the keys, and shown what the game has written so far. It
+  // waits for the board to be drawn with the game's first question (in the
+  // next frame), and for the page to be read to its end, where its script
+  // is kept as text (see pelsor.html) and run only then.
+  attachSoon() {
+    if (this.terminal !== null || this.attachScheduled) return;
+    this.attachScheduled = true;
+    window.requestAnimationFrame(() => {
+      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', () => this.attach(), { once: true });
+      else window.setTimeout(() => this.attach(), 0);
+    });
+  }
+
+  // The terminal's script, kept as text in the page until it is needed.
+  runTerminalScript() {
+    if (typeof Terminal !== 'undefined') return;
+    const script = document.createElement('script');
+    script.textContent = byId('xterm-source').textContent;
+    document.body.appendChild(script);
+  }
+
+  attach() {
+    if (this.terminal !== null) return;
+    if (this.host.busy() && this.framesBeforeTerminal < kMostFramesBeforeTerminal) {
+      this.framesBeforeTerminal += 1;
+      window.requestAnimationFrame(() => window.setTimeout(() => this.attach(), 0));
+      return;
+    }
+    const { terminalElement, host } = this;
+    this.runTerminalScript();
+    Terminal.strings.promptLabel = this.says.gameInput;
+    Terminal.strings.tooMuchOutput = this.says.tooMuchOutput;
+    const terminal = new Terminal({
+      cols: kColumns,
+      rows: 24,
+      convertEol: true,
+      cursorBlink: !this.reducedMotion.matches,
+      screenReaderMode: true,
+      fontSize: kLargestFont,
+      // Japanese monospaced faces first, whose half-width Latin is exactly
+      // half their full-width characters, so that both sit in their cells
+      // without gaps: Windows, macOS, Linux and Android; then Latin ones.
+      fontFamily:
+        '"BIZ UDGothic", "MS Gothic", Osaka-Mono, "Noto Sans Mono CJK JP", "Source Han Code JP", ' +
+        '"IPAGothic", "VL Gothic", "Droid Sans Mono", Menlo, Consolas, "DejaVu Sans Mono", monospace',
+      theme: this.darkScheme.matches ? kThemes.dark : kThemes.light,
+    });
+    this.terminal = terminal;
+    terminal.open(terminalElement);
+    // The cursor shows where the next answer goes whether or not the
+    // terminal has the keys (they may come from the board); xterm.js draws
+    // it only once the terminal has been focused or typed into.
+    if (typeof terminal._core?._showCursor === 'function') terminal._core._showCursor();
+    terminalElement.setAttribute('role', 'region');
+    const textarea = /** @type {HTMLTextAreaElement} */ (terminal.textarea);
+    this.textarea = textarea;
+    // The terminal's rows stay readable to a screen reader, but its own live
+    // region, which says everything written and then gets stuck at "too much
+    // output", stays quiet: the page's live region says what happens.
+    const xtermLiveRegion = terminalElement.querySelector('.live-region');
+    if (xtermLiveRegion) {
+      xtermLiveRegion.setAttribute('aria-live', 'off');
+      xtermLiveRegion.setAttribute('aria-hidden', 'true');
+    }
+    this.label();
+
+    // Tab and Shift+Tab leave the terminal, as anywhere on a page; key code
+    // 229 (Android's keyboards, an input method's plain characters) is taken
+    // from the input event that follows, never raced for.
+    terminal.attachCustomKeyEventHandler((event) => {
+      if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
+      if (event.type === 'keydown' && event.keyCode === 229) return false;
+      return true;
+    });
+    terminal.onData(host.typed);
+    // xterm.js takes a key's character at its keypress, and lets the input
+    // event that follows through for screen readers: that one is not typed
+    // again.
+    textarea.addEventListener('keydown', () => {
+      this.keyPressed = false;
+    });
+    textarea.addEventListener('keypress', () => {
+      this.keyPressed = true;
+    });
+    textarea.addEventListener('input', (event) => {
+      if (this.keyPressed) {
+        this.keyPressed = false;
+        textarea.value = '';
+        return;
+      }
+      const input = /** @type {InputEvent} */ (event);
+      if (this.composing || input.isComposing) return;
+      if (input.inputType === 'insertText' && input.data) host.typed(input.data);
+      else if (input.inputType === 'deleteContentBackward') host.typed('\x7f');
+      else if (input.inputType === 'insertLineBreak' || input.inputType === 'insertParagraph') host.typed('\r');
+      else return;
+      textarea.value = '';
+    });
+    textarea.tabIndex = this.isOpen() ? 0 : -1;
+    this.fit();
+    this.feedTerminal();
+    // The keys go to the terminal, as they did from the start before it
+    // came, unless something else has taken them meanwhile.
+    const nothingFocused = document.activeElement === document.body || document.activeElement === null;
+    // A game come back after a reload is the board's; a page opened afresh
+    // with the transcript in sight, the terminal's.
+    if (this.focusWhenAttached || (nothingFocused && this.resumed)) this.focusTyping();
+    else if (nothingFocused && this.isOpen()) terminal.focus();
+    else if (nothingFocused) host.focusBoard();
+    this.focusWhenAttached = false;
+  }
+}
