@@ -524,12 +524,20 @@ class BoardView {
     return this.says.took({ who: this.whoTook(take), code: take.code, row: take.row + 1, column: take.column + 1 });
   }
 
-  // Moves taken back in words: who took what, and where.
+  // Moves taken back, or played again, in words: who took what, and where.
   /** @param {LastTake[]} takes */
   takenBackText(takes) {
-    return this.says.takenBack(
-      takes.map((take) => ({ who: this.whoTook(take), code: take.code, row: take.row + 1, column: take.column + 1 })),
-    );
+    return this.says.takenBack(this.takesNamed(takes));
+  }
+
+  /** @param {LastTake[]} takes */
+  playedAgainText(takes) {
+    return this.says.playedAgain(this.takesNamed(takes));
+  }
+
+  /** @param {LastTake[]} takes */
+  takesNamed(takes) {
+    return takes.map((take) => ({ who: this.whoTook(take), code: take.code, row: take.row + 1, column: take.column + 1 }));
   }
 
   // What the game asks now, for one who has just come (a reload, another

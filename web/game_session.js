@@ -26,7 +26,8 @@ import { showTheEnd } from './transcript_panel.js';
  *   replay: string[], arrivalSaid: string | null, decoder: TextDecoder, output: Uint8Array,
  *   outputLength: number, outputScheduled: boolean, readSlice: number, sliceGiven: number,
  *   sliceGivenAt: number | null, unanswered: 'move' | 'ordinal' | null, follow?: boolean,
- *   moved?: boolean, playAgain?: boolean, takenBack?: { from: number, takes: LastTake[] } }} PageGame
+ *   moved?: boolean, playAgain?: boolean, takenBack?: { from: number, takes: LastTake[] },
+ *   pasted?: number, playedAgainFrom?: number }} PageGame
  */
 
 // The computer's answers come after this pause, so that a person can
@@ -57,7 +58,7 @@ const kLinesReadOneByOne = 64;
  *             playersHere: (game: PageGame) => PlayersHere, answersHere: (game: PageGame, mover: Seat) => boolean,
  *             chartEvent: (game: PageGame, data: GameEvent) => void, noteMove: (game: PageGame, data: GameEvent) => void,
  *             showSetupNote: () => void, showTakeBack: () => void, showTakeBackSoon: () => void,
- *             showTodays: () => void, closingAsked: () => void,
+ *             showTodays: () => void, closingAsked: () => void, typingPending: () => boolean,
  *             playNextGame: (options: { focusOnBoard: boolean }) => void }} SessionHost
  */
 
@@ -229,6 +230,12 @@ export function gameSessions(host) {
               const gone = takes.slice(Math.max(0, host.board.positions.length - from));
               current.arrivalSaid = gone.length > 0 ? host.board.takenBackText(gone) : host.says().takeBackAgreed;
             }
+            if (current.playedAgainFrom !== undefined) {
+              const { positions } = host.board;
+              const again = [];
+              for (let at = current.playedAgainFrom; at < positions.length; ++at) again.push(positions.get(at).lastTake);
+              if (again.length > 0) current.arrivalSaid = host.board.playedAgainText(again);
+            }
             if (current.arrivalSaid) {
               host.board.tell(current.arrivalSaid);
               if (host.board.game.board && !host.board.game.result) host.announce(host.says().scores(...host.board.game.scores));
@@ -243,6 +250,16 @@ export function gameSessions(host) {
           // number from: said why, in words.
           if (current.unanswered !== null && !current.replaying && current === host.game()) notANumber(current.unanswered);
           current.unanswered = null;
+          // A paste is said once it is all played, not a move at a time:
+          // how many of its lines were played, the scores, and what the
+          // game asks now.
+          if (current.pasted && current.discipline.ready.length === 0 && !host.typingPending()) {
+            const says = host.says();
+            host.announce(says.pastePlayed(current.pasted));
+            if (host.board.game.board && !host.board.game.result) host.announce(says.scores(...host.board.game.scores));
+            for (const said of host.board.presentTexts()) host.announce(said);
+            current.pasted = 0;
+          }
           const asked = host.board.game;
           const question = asked.person && (asked.question === 'move' || asked.question === 'ordinal') ? asked.question : null;
           current.asking = true;
@@ -270,6 +287,10 @@ export function gameSessions(host) {
               // a time with no read between: where its turns begin is not
               // known, and those moves cannot be taken back.
               const linesRead = current.record.read(bytes.length);
+              // Lines read several at once, or with more waiting: a paste.
+              if (!current.replaying && (current.pasted || linesRead > 1 || current.discipline.ready.length > 0)) {
+                current.pasted = (current.pasted || 0) + linesRead;
+              }
               if (question !== null && linesRead === 1) current.unanswered = question;
               current.asking = false;
               if (current === host.game()) host.board.questionClosed();
@@ -286,7 +307,7 @@ export function gameSessions(host) {
           host.noteMove(current, data);
           if (data.type === 'answer' || data.type === 'result') current.unanswered = null;
           const said = host.board.event(data);
-          if (said !== null && !current.replaying) for (const text of /** @type {string[]} */ ([]).concat(said)) host.announce(text);
+          if (said !== null && !current.replaying && !current.pasted) for (const text of /** @type {string[]} */ ([]).concat(said)) host.announce(text);
           if (data.type === 'closing' && !current.replaying) host.closingAsked();
         },
         write: (bytes) => {

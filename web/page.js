@@ -422,7 +422,10 @@ export function start(createPelsor, pelsorWasmHex) {
   redoButton.addEventListener('click', () => {
     const replay = game === null ? null : controller.redo(game);
     if (replay === null) return;
-    restart(replay.args, replay.lines).arrivalSaid = says.playedAgain;
+    // The moves the game played again are those listed beyond the ones
+    // listed now: said once it stands where it went forth to.
+    const listed = boardView.positions.length;
+    restart(replay.args, replay.lines).playedAgainFrom = listed;
     focusBoard();
   });
 
@@ -486,6 +489,7 @@ export function start(createPelsor, pelsorWasmHex) {
     showTakeBackSoon,
     showTodays,
     closingAsked,
+    typingPending: () => lineInput.pending(),
     playNextGame,
   });
   const startGame = sessions.start;

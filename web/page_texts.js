@@ -87,6 +87,7 @@ const pageTexts = {
     viewingMove: (number) => `${number}手目のあとの盤です`,
     backToGame: 'ゲームに戻る',
     viewedMove: (number, took) => `${number}手目のあとの盤です。${took}`,
+    pastePlayed: (lines) => `貼り付けた${lines}行を入力しました`,
     previousMove: '前の手の盤を見る',
     nextMove: '次の手の盤を見る',
     moveItem: (number, took, givenUp) =>
@@ -137,16 +138,8 @@ const pageTexts = {
     takeBackAgreed: '一手戻しました',
     circles:
       '二人とも\u00a0+\u00a0のマスを選んだので、盤は前と同じです。このまま続けると、盤は変わらずに点が1点ずつ減るだけで、ゲームは終わりません。終わらせるには、どちらかが数を取るか、「新しいゲーム」を押してください',
-    takenBack: (takes) =>
-      `${takes.length}手戻しました: ` +
-      takes
-        .map(({ who, code, row, column }) => {
-          const name = { computer: 'コンピューター', you: 'あなた', friend: '友だち', first: '先行(横)', second: '後攻(縦)' }[who];
-          const what = code === 0 ? '\u00a0+\u00a0を移した' : code === -1 ? '動かずに1点減らした' : `${code}を取った`;
-          return `${name}が${what}手 (${row}行${column}列)`;
-        })
-        .join('、'),
-    playedAgain: '一手進めました',
+    takenBack: (takes) => `${takes.length}手戻しました: ${jaMoves(takes)}`,
+    playedAgain: (takes) => `${takes.length}手進めました: ${jaMoves(takes)}`,
     takeBackRefused: '一手戻さず、このまま続けます',
     // The game as a chart, and today's deal.
     chartTitle: '形勢の移り変わり',
@@ -254,6 +247,7 @@ const pageTexts = {
     viewingMove: (number) => `The board after move ${number}`,
     backToGame: 'Back to the game',
     viewedMove: (number, took) => `The board after move ${number}. ${took}`,
+    pastePlayed: (lines) => (lines === 1 ? 'The pasted line was played' : `The ${lines} pasted lines were played`),
     previousMove: 'Show the board one move earlier',
     nextMove: 'Show the board one move later',
     moveItem: (number, took, givenUp) =>
@@ -306,19 +300,8 @@ const pageTexts = {
     takeBackAgreed: 'The move was taken back',
     circles:
       'Both players stayed on the +, so the board is as it was. Going on like this, the game goes round in circles: the board never changes, each stay loses a point, and the game never ends. To end it, take a number, or press New game',
-    takenBack: (takes) =>
-      'Taken back: ' +
-      takes
-        .map(({ who, code, row, column }) => {
-          const name = { computer: 'the computer', you: 'you', friend: 'your friend', first: 'first (across)', second: 'second (down)' }[who];
-          const whose = { computer: 'the computer’s', you: 'your', friend: 'your friend’s', first: 'first’s', second: 'second’s' }[who];
-          const where = `row ${row}, column ${column}`;
-          if (code === 0) return `${whose} move of the + to ${where}`;
-          if (code === -1) return `${whose} stay on the + at ${where}`;
-          return `the ${code} ${name} took at ${where}`;
-        })
-        .join(', and '),
-    playedAgain: 'The move was played again',
+    takenBack: (takes) => `Taken back: ${enMoves(takes)}`,
+    playedAgain: (takes) => `Played again: ${enMoves(takes)}`,
     takeBackRefused: 'Not taken back: the move stands',
     chartTitle: 'Who was ahead',
     chartCaption: 'After each move, the final margin if both then play perfectly: your points minus the other player’s (between two people on this device, the first player’s minus the second’s)',
@@ -354,6 +337,32 @@ const pageTexts = {
       (margin === null ? '' : `, hint ${signed(margin)}`),
   },
 };
+
+// Moves taken back or played again, in words: who did what, and where.
+/** @param {import('./types/page_texts.js').Take[]} takes */
+function jaMoves(takes) {
+  return takes
+    .map(({ who, code, row, column }) => {
+      const name = { computer: 'コンピューター', you: 'あなた', friend: '友だち', first: '先行(横)', second: '後攻(縦)' }[who];
+      const what = code === 0 ? '\u00a0+\u00a0を移した' : code === -1 ? '動かずに1点減らした' : `${code}を取った`;
+      return `${name}が${what}手 (${row}行${column}列)`;
+    })
+    .join('、');
+}
+
+/** @param {import('./types/page_texts.js').Take[]} takes */
+function enMoves(takes) {
+  return takes
+    .map(({ who, code, row, column }) => {
+      const name = { computer: 'the computer', you: 'you', friend: 'your friend', first: 'first (across)', second: 'second (down)' }[who];
+      const whose = { computer: 'the computer’s', you: 'your', friend: 'your friend’s', first: 'first’s', second: 'second’s' }[who];
+      const where = `row ${row}, column ${column}`;
+      if (code === 0) return `${whose} move of the + to ${where}`;
+      if (code === -1) return `${whose} stay on the + at ${where}`;
+      return `the ${code} ${name} took at ${where}`;
+    })
+    .join(', and ');
+}
 
 // A margin with its sign: +3, 0, -2.
 /** @param {number} margin */

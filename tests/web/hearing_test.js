@@ -18,7 +18,7 @@
 'use strict';
 
 const assert = require('assert');
-const { chromiumTestArguments, openPage, runInChromium, watchTheGame } = require('./page_in_chromium.js');
+const { chromiumTestArguments, openPage, paste, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
 const { focusTerminal } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
@@ -308,14 +308,15 @@ async function checkUndoAndRedo(browser, problems, golden) {
     await page.waitForFunction(() => window.heard.length > 0);
     await settled(page);
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
-    // Undo names the moves it took back (yours and the computer's reply),
-    // shown under the board as well.
     const takesAfter = takesOf(await page.evaluate(() => window.heardEvents));
-    const done = button === '#undo' ? pageTexts.en.takenBack(takesBefore.slice(takesAfter.length)) : pageTexts.en.playedAgain;
-    if (button === '#undo') {
-      assert.strictEqual(takesBefore.length - takesAfter.length, 2, 'Undo takes back your move and the computer\'s');
-      assert.strictEqual(await page.$eval('#board-message', (line) => line.textContent), done, 'Undo shows what it took back');
-    }
+    // Undo names the moves it took back (yours and the computer's reply),
+    // Redo those it played again, shown under the board as well.
+    const done =
+      button === '#undo'
+        ? pageTexts.en.takenBack(takesBefore.slice(takesAfter.length))
+        : pageTexts.en.playedAgain(takesAfter.slice(takesBefore.length - 2));
+    assert.strictEqual(Math.abs(takesBefore.length - takesAfter.length), button === '#undo' ? 2 : 0, `${button}: your move and the computer's`);
+    assert.strictEqual(await page.$eval('#board-message', (line) => line.textContent), done, `${button} shows what it did`);
     const scores = await page.$eval('#scores', (line) => line.textContent);
     const expected = [done, scores, ...(await whereTheGameStands(page, 'en', true))];
     assert.deepStrictEqual(await page.evaluate(() => window.heard), expected, `after ${button}`);
@@ -707,7 +708,35 @@ async function checkCircles(browser, problems) {
   console.log('going round in circles: said once a circle, shown while it lasts, in both languages');
 }
 
+// A paste is said once it is all played: how many lines, the scores, and
+// where the game stands; not a line for each of its moves.
+async function checkPaste(browser, problems) {
+  for (const [lines, language] of [
+    [5000, 'ja'],
+    [10, 'en'],
+  ]) {
+    const { page, context } = await openHearing(browser, problems, { query: `?lang=${language}` });
+    await choose(page, { players: 'two' });
+    await settled(page);
+    await page.evaluate(() => {
+      window.heard.length = 0;
+    });
+    // The seed 1, then both players staying on the + (-1) again and again.
+    await paste(page, '1\n' + '-1\n'.repeat(lines - 1));
+    await page.waitForFunction((count) => window.heardEvents.filter((event) => event.type === 'take').length === count, { timeout: 60000 }, lines - 1);
+    await settled(page);
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    const says = pageTexts[language];
+    const scores = await page.$eval('#scores', (line) => line.textContent);
+    const expected = [says.pastePlayed(lines), scores, ...(await whereTheGameStands(page, language, false))];
+    assert.deepStrictEqual(await page.evaluate(() => window.heard), expected, `${lines} lines pasted`);
+    await context.close();
+  }
+  console.log('a paste of 5 000 lines, or of 10, is said once it is played, in one summary');
+}
+
 runInChromium(testArguments, async (browser, problems) => {
+  await checkPaste(browser, problems);
   await checkCircles(browser, problems);
   await checkGameId(browser, problems);
   await checkFocusAndClosedPanel(browser, problems);

@@ -81,6 +81,7 @@ export interface PageTexts {
   viewingMove(number: number): string;
   backToGame: string;
   viewedMove(number: number, took: string): string;
+  pastePlayed(lines: number): string;
   previousMove: string;
   nextMove: string;
   moveItem(number: number, took: string, givenUp: number | null): string;
@@ -128,7 +129,7 @@ export interface PageTexts {
   takeBackAgreed: string;
   circles: string;
   takenBack(takes: Take[]): string;
-  playedAgain: string;
+  playedAgain(takes: Take[]): string;
   takeBackRefused: string;
   chartTitle: string;
   chartCaption: string;
