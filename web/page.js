@@ -288,6 +288,9 @@ export function start(createPelsor, pelsorWasmHex) {
     if (lines.length === 0 && friendGame === null) controller.forgetSaved();
     const started = startGame(args, lines, friendGame);
     started.record.today = today;
+    // A friend's game shows as one under Players, on either device (the
+    // invitee chose nothing there); nothing is saved of it.
+    if (friendGame !== null) setupView.showFriendGame();
     return started;
   }
 
@@ -514,6 +517,10 @@ export function start(createPelsor, pelsorWasmHex) {
   // the page opens with, at its seed question.
   function playNextGame({ focusOnBoard = false } = {}) {
     controller.forgetTakenBack();
+    // The end kept the result card in view, scrolling a short screen; the
+    // next game starts at the top, its turn line and board whole (with the
+    // transcript open, its line being typed keeps the page where it is).
+    if (!transcript.isOpen()) window.scrollTo(0, 0);
     if (startAsSetUp()) boardView.dealAtOnce();
     if (focusOnBoard) focusBoard();
     else focusTyping();

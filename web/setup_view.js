@@ -97,6 +97,14 @@ export class SetupView {
     this.level.disabled = !this.computerChosen();
   }
 
+  // A friend game under way: Players says so, and the level (the
+  // computer's) is not for it.
+  showFriendGame() {
+    if (this.friendOption.parentElement !== this.players) return;
+    this.players.value = 'friend';
+    this.level.disabled = true;
+  }
+
   /**
    * The game's command line for the choice on the page.
    * @param {string} language

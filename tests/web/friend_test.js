@@ -386,6 +386,11 @@ async function checkFirstScreen(browser, problems, server, viewport) {
   const second = { ...(await openDevice(browser, problems, invite, options)), name: `second at ${size}` };
   await second.page.waitForFunction((text) => document.querySelector('#friend-seat').textContent === text, {}, says.youAreSecond);
   assert.strictEqual(await second.page.$eval('#setup-note', (note) => note.textContent), '', 'the invitee changed nothing');
+  assert.deepStrictEqual(
+    await second.page.$eval('#players', (players) => [players.value, document.querySelector('#level').disabled]),
+    ['friend', true],
+    'the invitee\'s Players shows the friend game',
+  );
   // Come by the invitation on a first visit, the invitee is not asked how
   // to play: its friend's turn and presence stand in the first screen
   // before the deal.

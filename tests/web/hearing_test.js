@@ -357,8 +357,8 @@ async function checkReloadAndLanguage(browser, problems, golden) {
 // cell in turn: every event said once, in order; after each, the focus on
 // the board (the same cell if a person may still take it, else the first
 // one a person may take); at the end on the board itself.
-async function checkTappedGame(browser, problems, golden, setup, language, { playAgain = false } = {}) {
-  const { page, context } = await openHearing(browser, problems, { query: `?lang=${language}` });
+async function checkTappedGame(browser, problems, golden, setup, language, { playAgain = false, viewport = undefined } = {}) {
+  const { page, context } = await openHearing(browser, problems, { query: `?lang=${language}`, viewport });
   await choose(page, setup);
   let taps = 0;
   let lastCell = null;
@@ -436,6 +436,9 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     assert.strictEqual(await page.$eval('#players', (select) => select.value), setup.players);
     assert.strictEqual(await page.$eval('#play-again', (button) => button.hidden), true, 'no result card in the next game');
     assert.ok(await page.evaluate(() => document.activeElement.matches('#cells button')), 'the next game: the focus on a cell');
+    // The end may have scrolled to keep the result in view; the next game
+    // starts at the top, its turn line and board whole.
+    assert.strictEqual(await page.evaluate(() => window.scrollY), 0, 'the next game: the page at its top');
     const next = await heardAndShouldHear(page, language, { againstComputer });
     const [answer, dealt] = next.events;
     assert.strictEqual(answer.question, 'seed', 'the next game: dealt at once');
@@ -745,16 +748,17 @@ runInChromium(testArguments, async (browser, problems) => {
   await checkTypedGame(browser, problems, hint);
   await checkReloadAndLanguage(browser, problems, hint);
   await checkUndoAndRedo(browser, problems, hint);
-  // Two people, the computer first, and the computer second (with its
-  // own questions of which one) in English, tapped.
+  // Two people, the computer first (on a phone held sideways, whose end
+  // scrolls), and the computer second (with its own questions of which
+  // one) in English, tapped.
   const tapped = [
     ['seed1', { players: 'two' }, 'ja'],
-    ['computer_first_tapped', { players: 'first' }, 'ja'],
+    ['computer_first_tapped', { players: 'first' }, 'ja', [740, 360]],
     ['en_computer_second', { players: 'second', level: 'random' }, 'en'],
   ];
-  for (const [name, setup, language] of tapped) {
+  for (const [name, setup, language, viewport] of tapped) {
     const golden = { ...(await loadGolden(buildDir, dataDir, name)), name };
-    await checkTappedGame(browser, problems, golden, setup, language, { playAgain: name !== 'seed1' });
+    await checkTappedGame(browser, problems, golden, setup, language, { playAgain: name !== 'seed1', viewport });
   }
   await checkLastTakeRing(browser, problems);
 });
