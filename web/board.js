@@ -513,10 +513,28 @@ class BoardView {
    * @returns {import('./types/page_texts.js').Who}
    */
   whoTook(take) {
+    return take.byComputer ? 'computer' : this.whoSits(take.mover);
+  }
+
+  // Who sits in a seat, as the player here knows it: where one person plays
+  // here, "you" and the computer or the friend; between two people here,
+  // the seat.
+  /**
+   * @param {Seat} seat
+   * @returns {import('./types/page_texts.js').Who}
+   */
+  whoSits(seat) {
     const players = this.playersHere();
-    if (take.byComputer) return 'computer';
-    if (players === null) return take.mover;
-    return take.mover === players.you ? 'you' : players.other;
+    if (players === null) return seat;
+    return seat === players.you ? 'you' : players.other;
+  }
+
+  // The moves listed from `from` on, as they were taken.
+  /** @param {number} from */
+  takesSince(from) {
+    const takes = [];
+    for (let at = from; at < this.positions.length; ++at) takes.push(this.positions.get(at).lastTake);
+    return takes;
   }
 
   /** @param {LastTake} take */
@@ -582,9 +600,7 @@ class BoardView {
   // Why the game ended: who was left with no number in which line.
   endReasonText() {
     const { stuck, line } = /** @type {GameResult} */ (this.game.result);
-    const players = this.playersHere();
-    const who = players === null ? stuck : stuck === players.you ? 'you' : players.other;
-    return this.says.endReason({ who, first: stuck === 'first', line: line + 1 });
+    return this.says.endReason({ who: this.whoSits(stuck), first: stuck === 'first', line: line + 1 });
   }
 
   // A deal at once, as if Deal were tapped (Play again).

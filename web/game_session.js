@@ -66,6 +66,16 @@ const kLinesReadOneByOne = 64;
 export function gameSessions(host) {
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
+  // After what was done at once (Undo, Redo, a paste, a reload): the
+  // scores it left, where asked and while the game goes on, then where the
+  // game stands.
+  /** @param {boolean} withScores */
+  function sayWhereTheGameStands(withScores) {
+    const { game } = host.board;
+    if (withScores && game.board && !game.result) host.announce(host.says().scores(...game.scores));
+    for (const said of host.board.presentTexts()) host.announce(said);
+  }
+
   // The game over: its end shown, and nothing more kept.
   /** @param {PageGame} ended */
   function endGame(ended) {
@@ -231,16 +241,11 @@ export function gameSessions(host) {
               current.arrivalSaid = gone.length > 0 ? host.board.takenBackText(gone) : host.says().takeBackAgreed;
             }
             if (current.playedAgainFrom !== undefined) {
-              const { positions } = host.board;
-              const again = [];
-              for (let at = current.playedAgainFrom; at < positions.length; ++at) again.push(positions.get(at).lastTake);
+              const again = host.board.takesSince(current.playedAgainFrom);
               if (again.length > 0) current.arrivalSaid = host.board.playedAgainText(again);
             }
-            if (current.arrivalSaid) {
-              host.board.tell(current.arrivalSaid);
-              if (host.board.game.board && !host.board.game.result) host.announce(host.says().scores(...host.board.game.scores));
-            }
-            for (const said of host.board.presentTexts()) host.announce(said);
+            if (current.arrivalSaid) host.board.tell(current.arrivalSaid);
+            sayWhereTheGameStands(Boolean(current.arrivalSaid));
           }
           if (current.replay.length > 0 && current.discipline.ready.length === 0) {
             const line = /** @type {string} */ (current.replay.shift());
@@ -254,10 +259,8 @@ export function gameSessions(host) {
           // how many of its lines were played, the scores, and what the
           // game asks now.
           if (current.pasted && current.discipline.ready.length === 0 && !host.typingPending()) {
-            const says = host.says();
-            host.announce(says.pastePlayed(current.pasted));
-            if (host.board.game.board && !host.board.game.result) host.announce(says.scores(...host.board.game.scores));
-            for (const said of host.board.presentTexts()) host.announce(said);
+            host.announce(host.says().pastePlayed(current.pasted));
+            sayWhereTheGameStands(true);
             current.pasted = 0;
           }
           const asked = host.board.game;

@@ -415,10 +415,8 @@ export function start(createPelsor, pelsorWasmHex) {
     const { args, lines } = /** @type {import('./game_controller.js').Replay} */ (controller.undo(game));
     // The last few moves, of which those the game played again lacks are
     // the ones taken back: said once it stands where it went back to.
-    const listed = boardView.positions.length;
-    const from = Math.max(0, listed - kMovesTakenBackAtMost);
-    const takes = [];
-    for (let at = from; at < listed; ++at) takes.push(boardView.positions.get(at).lastTake);
+    const from = Math.max(0, boardView.positions.length - kMovesTakenBackAtMost);
+    const takes = boardView.takesSince(from);
     restart(args, lines).takenBack = { from, takes };
     focusBoard();
   });
