@@ -7,7 +7,11 @@
 // caches warm), or with `cold` each has a fresh one, and with `cold-slow`
 // also a CPU slowed four times, as a phone's, on a phone's screen (390 ×
 // 844), with the longest task from the navigation to the deal on the board
-// (Chromium only).
+// (Chromium only); there the transcript starts closed and its terminal is
+// not built, and the first figure is instead the longest task in the three
+// seconds after the deal. With `floor`, the yardstick for that: the
+// longest task in the first two seconds of a page of three lines opened the
+// same way, the browser's own work on any page.
 // With `paste`, instead the longest stall of the page while a paste of
 // 100 000 lines is played (a timer that should tick every 10 ms, held up by
 // tasks and by the frames drawn between them) and the longest task (0 where
@@ -66,6 +70,13 @@ async function longestStallOfAPaste(lines) {
 
 (async () => {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pelsor-bench-'));
+  // A heading, a line of Japanese and a button.
+  const blankPage = path.join(profile, 'blank.html');
+  fs.writeFileSync(
+    blankPage,
+    '<!DOCTYPE html><html lang="ja"><meta charset="utf-8"><meta name="viewport" content="width=device-width">' +
+      '<title>-</title><h1>pelsor</h1><p>数を取り合うゲーム</p><button>English</button></html>',
+  );
   const browser = await puppeteer.launch({
     browser: engine === 'firefox' ? 'firefox' : 'chrome',
     executablePath: program,
@@ -82,7 +93,9 @@ async function longestStallOfAPaste(lines) {
   const pasting = what === 'paste' || what === 'paste5000';
   for (let load = 0; load < Number(loads); ++load) {
     // Taps: a fresh context too, so that no game of the last load is resumed.
-    const cold = what === 'cold' || what === 'cold-slow' || what === 'taps';
+    const floor = what === 'floor';
+    const slow = what === 'cold-slow' || floor;
+    const cold = what === 'cold' || slow || what === 'taps';
     const context = cold ? await browser.createBrowserContext() : null;
     const page = context ? await context.newPage() : await browser.newPage();
     await page.evaluateOnNewDocument(() =>
@@ -103,15 +116,19 @@ async function longestStallOfAPaste(lines) {
         const deal = document.querySelector('#deal');
         if (!window.playableAt && deal && !deal.disabled) {
           window.playableAt = now;
-          if (tapDeal) deal.click();
+          // A tap is a task of its own, never part of the one that enabled
+          // the button.
+          if (tapDeal) window.setTimeout(() => deal.click(), 0);
         }
         if (!window.dealtAt && document.querySelector('#cells button')) window.dealtAt = now;
         const rows = document.querySelectorAll('.xterm-rows > div');
         if (!window.terminalAt && [...rows].some((row) => row.textContent.includes('(自然数を入力):'))) window.terminalAt = now;
+        const transcriptClosed = document.querySelector('#transcript.collapsed') !== null;
+        if (!window.terminalAt && transcriptClosed) window.terminalAt = -1;
         if (window.boardDrawnAt && window.playableAt && window.terminalAt && (window.dealtAt || !tapDeal)) observer.disconnect();
       }).observe(document, { childList: true, subtree: true, characterData: true, attributes: true });
     }, tapDeal);
-    if (what === 'cold-slow') {
+    if (slow) {
       const session = await page.createCDPSession();
       await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
       await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
@@ -130,6 +147,13 @@ async function longestStallOfAPaste(lines) {
           for (const entry of list.getEntries()) window.longestTask = Math.max(window.longestTask, entry.duration);
         }).observe({ type: 'longtask', buffered: false });
       });
+    }
+    if (floor) {
+      await page.goto(`file://${blankPage}`, { waitUntil: 'load' });
+      await new Promise((resolve) => setTimeout(resolve, 2000));
+      times.push(await page.evaluate(() => Math.max(0, ...window.tasksBeforeDeal.map(([, duration]) => duration))));
+      await context.close();
+      continue;
     }
     await page.goto(`file://${path.resolve(buildDir, 'pelsor.html')}`, { waitUntil: 'domcontentloaded' });
     // Checked at every change of the page; the time origin is the start of
@@ -175,6 +199,17 @@ async function longestStallOfAPaste(lines) {
       playableTimes.push(await page.evaluate(() => window.playableAt));
       dealtTimes.push(await page.evaluate(() => window.dealtAt));
       if (what === 'cold-slow') {
+        // In the three seconds after the deal: what a player tapping at
+        // once would meet.
+        await new Promise((resolve) => setTimeout(resolve, 3000));
+        times[times.length - 1] = await page.evaluate(() =>
+          Math.max(
+            0,
+            ...window.tasksBeforeDeal
+              .filter(([start]) => start >= window.dealtAt && start < window.dealtAt + 3000)
+              .map(([, duration]) => duration),
+          ),
+        );
         // Tasks that began before the deal was on the board.
         taskTimes.push(
           await page.evaluate(() =>
@@ -188,7 +223,7 @@ async function longestStallOfAPaste(lines) {
     else await page.close();
   }
   await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   const spread = (values) => {
     values.sort((a, b) => a - b);
     const median = values[Math.floor((values.length - 1) / 2)];

@@ -5,11 +5,17 @@
 // Tab and of what a screen reader reads, its keypad untouchable; the keys
 // then reach the game from the board (line_input.js).
 //
-// The terminal comes after the game has started: the board plays without
-// it, and what the game wrote meanwhile is written to it when it comes. It
+// The terminal comes after the game has started, and only once the
+// transcript is open: the board plays without it, and what the game wrote
+// meanwhile is written to it when it comes. Building it takes a long task
+// on a slow phone, which a player who never opens the transcript is
+// spared. It
 // fits its box (40 columns, a font size to match, the rows the first screen
 // holds) and scrolls within it; the page moves only to keep a line being
-// typed in sight. Every way of typing into it (xterm.js's keys, an input
+// typed in sight. On a phone held upright it opens as a sheet along the
+// bottom of the screen (see page.css), above the on-screen keyboard, and
+// the board above it keeps the turn, the scores and the last move in view:
+// the page then never moves for it. Every way of typing into it (xterm.js's keys, an input
 // method's commit, input events with no key behind them, the keypad, a
 // paste) goes to `typed`, once.
 
@@ -30,6 +36,12 @@ const kWritePiece = 512;
 // Building the terminal takes a while on a slow phone: it waits, a frame
 // at a time for a few frames at most, while the board is busy.
 const kMostFramesBeforeTerminal = 30;
+// The sheet's share of the screen's height at most, the keypad included,
+// and its fewest rows; and the height, in rem, it leaves at least for the
+// turn line, the board at its smallest, the scores and the last move.
+const kSheetShare = 0.4;
+const kSheetFewestRows = 3;
+const kBoardAboveSheetRem = 17.5;
 const kKeypadKey = 'pelsor.keypad';
 /** @type {Record<string, string>} */
 const kKeypadKeys = { backspace: '\x7f', enter: '\r' };
@@ -52,11 +64,19 @@ export function viewport() {
   return visual ? { top: visual.offsetTop, height: visual.height } : { top: 0, height: window.innerHeight };
 }
 
+// The height the transcript's sheet covers at the bottom of the screen (0
+// where it is not a sheet).
+function sheetHeight() {
+  return parseFloat(document.documentElement.style.getPropertyValue('--transcript-sheet')) || 0;
+}
+
 // At the end the result card and New game with Play again, all on the
-// board, are in view: the page moves there only if they are not.
+// board, are in view, above the transcript's sheet if it is open: the page
+// moves there only if they are not.
 export function showTheEnd() {
-  const { height } = viewport();
-  const top = byId('result-card').getBoundingClientRect().top;
+  const height = viewport().height - sheetHeight();
+  // The board's top too: sideways, the result card stands beside it.
+  const top = Math.min(byId('result-card').getBoundingClientRect().top, byId('cells').getBoundingClientRect().top);
   const bottom = byId('controls').getBoundingClientRect().bottom;
   if (top < 0) window.scrollBy(0, top);
   else if (bottom > height) window.scrollBy(0, Math.min(top, bottom - height));
@@ -103,6 +123,8 @@ export class TranscriptPanel {
     this.focusWhenAttached = false;
     this.resumed = false;
     this.attachScheduled = false;
+    this.gameStarted = false;
+    this.scrollWhenAttached = false;
     this.framesBeforeTerminal = 0;
     this.keyPressed = false;
     this.composing = false;
@@ -119,13 +141,20 @@ export class TranscriptPanel {
     // screen held sideways, taller than a phone. Upright, a tablet gives its
     // width to the board; a phone held sideways, its height.
     this.show(window.matchMedia('(min-width: 48rem) and (orientation: landscape) and (min-height: 33rem)').matches);
+    byId('transcript-close').addEventListener('click', () => this.show(false));
     this.toggle.addEventListener('click', () => {
       this.show(!this.isOpen());
-      if (this.isOpen()) this.panel.scrollIntoView({ block: 'nearest' });
+      this.bringIntoView();
+      // Again once the terminal has come and taken its size.
+      this.scrollWhenAttached = this.isOpen() && this.terminal === null;
     });
     window.addEventListener('resize', () => this.fit());
-    if (window.visualViewport) window.visualViewport.addEventListener('resize', () => this.fit());
+    if (window.visualViewport) {
+      window.visualViewport.addEventListener('resize', () => this.fit());
+      window.visualViewport.addEventListener('scroll', () => this.keepSheetAboveKeyboard());
+    }
     this.setUpKeypad();
+    this.watchTheBoardsLines();
     this.takeTyping();
     this.takeSwipes();
   }
@@ -148,6 +177,31 @@ export class TranscriptPanel {
     return !this.panel.classList.contains('collapsed');
   }
 
+  // Whether it is open as a sheet along the bottom of the screen.
+  isSheet() {
+    return this.isOpen() && getComputedStyle(this.panel).position === 'fixed';
+  }
+
+  // Just opened: in the page's flow, the transcript is brought into view;
+  // as a sheet, the board above it is, from its turn line down.
+  bringIntoView() {
+    if (!this.isOpen()) return;
+    if (!this.isSheet()) {
+      this.panel.scrollIntoView({ block: 'nearest' });
+      return;
+    }
+    const boardTop = byId('board-view').getBoundingClientRect().top;
+    window.scrollBy(0, boardTop - viewport().top);
+  }
+
+  // The sheet sits on the visual viewport's bottom: above an on-screen
+  // keyboard even where the browser lays the page out behind it.
+  keepSheetAboveKeyboard() {
+    const { top, height } = viewport();
+    const hidden = this.isSheet() ? Math.max(0, window.innerHeight - (top + height)) : 0;
+    this.panel.style.bottom = hidden > 0 ? `${hidden}px` : '';
+  }
+
   /** @param {boolean} open */
   show(open) {
     if (!open && this.panel.contains(document.activeElement)) this.host.focusBoard();
@@ -156,6 +210,7 @@ export class TranscriptPanel {
     byId('play').classList.toggle('transcript-open', open);
     this.toggle.setAttribute('aria-expanded', String(open));
     if (this.textarea !== null) this.textarea.tabIndex = open ? 0 : -1;
+    if (open && this.gameStarted) this.attachSoon();
     this.fit();
   }
 
@@ -164,7 +219,8 @@ export class TranscriptPanel {
   // of sight, or a touch screen, where an on-screen keyboard would come up)
   // the board keeps them.
   focusTyping() {
-    if (this.terminal === null) this.focusWhenAttached = true;
+    if (this.terminal === null && this.isOpen()) this.focusWhenAttached = true;
+    else if (this.terminal === null) this.host.focusBoard();
     else if (this.isOpen() && !this.coarsePointer.matches) this.terminal.focus();
     else this.host.focusBoard();
   }
@@ -247,7 +303,10 @@ export class TranscriptPanel {
 
   fit() {
     const { terminal, terminalElement, keypad } = this;
-    if (terminal === null) return;
+    if (terminal === null) {
+      this.sizeSheet();
+      return;
+    }
     const style = getComputedStyle(terminalElement);
     const across =
       parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) +
@@ -270,19 +329,65 @@ export class TranscriptPanel {
       }
     }
     // As many rows as the first screen holds below the terminal's top (beside
-    // the board, or under it on a phone held upright), six at least.
-    const under = keypad.classList.contains('shown') ? keypad.offsetHeight + 8 : 0;
-    const top = terminalElement.getBoundingClientRect().top + window.scrollY;
-    const height = viewport().height - Math.min(top, viewport().height / 2) - down - under - 8;
-    const rows = Math.max(6, Math.min(30, Math.floor(height / cell.height)));
+    // the board), six at least; in a sheet, as many as its share of the
+    // screen holds.
+    const under = keypad.offsetHeight > 0 ? keypad.offsetHeight + 8 : 0;
+    const close = byId('transcript-close');
+    const over = close.offsetHeight > 0 ? close.offsetHeight + 8 : 0;
+    let rows;
+    if (this.isSheet()) {
+      const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+      const sheet = Math.min(viewport().height * kSheetShare, viewport().height - kBoardAboveSheetRem * rem);
+      const height = sheet - down - under - over - 16;
+      rows = Math.max(kSheetFewestRows, Math.min(30, Math.floor(height / cell.height)));
+    } else {
+      const top = terminalElement.getBoundingClientRect().top + window.scrollY;
+      const height = viewport().height - Math.min(top, viewport().height / 2) - down - under - 8;
+      rows = Math.max(6, Math.min(30, Math.floor(height / cell.height)));
+    }
     if (rows !== terminal.rows || terminal.cols !== kColumns) terminal.resize(kColumns, rows);
+    this.sizeSheet();
+  }
+
+  // The page keeps room for the sheet under its end, and the board takes
+  // what the sheet leaves above it once the turn line, the lines under the
+  // board (a friend's, the scores, the last move) have theirs (page.css).
+  sizeSheet() {
+    this.keepSheetAboveKeyboard();
+    const root = document.documentElement.style;
+    const sheet = this.isSheet() ? this.panel.offsetHeight : 0;
+    root.setProperty('--transcript-sheet', `${sheet}px`);
+    if (sheet === 0) {
+      root.removeProperty('--board-room');
+      return;
+    }
+    const first = byId('result-card').getBoundingClientRect().top;
+    const last = byId('last-move').getBoundingClientRect().bottom;
+    const around = last - first - byId('board-row').getBoundingClientRect().height;
+    root.setProperty('--board-room', `${Math.floor(viewport().height - sheet - around - 8)}px`);
+  }
+
+  // The lines around the board come and go (a friend's request, the
+  // circles said, a hint's legend): the board is sized again, a frame
+  // later, never within the observer's own round.
+  watchTheBoardsLines() {
+    let scheduled = false;
+    new ResizeObserver(() => {
+      if (scheduled || !this.isSheet()) return;
+      scheduled = true;
+      window.requestAnimationFrame(() => {
+        scheduled = false;
+        this.sizeSheet();
+      });
+    }).observe(byId('board-view'));
   }
 
   // Scrolls the page so that the cursor's row, and the keypad under it if
   // shown, are inside the visual viewport.
   keepInView() {
     const { terminal, keypad } = this;
-    if (terminal === null) return;
+    // A sheet shows its cursor wherever the page is.
+    if (terminal === null || this.isSheet()) return;
     const row = this.terminalElement.querySelectorAll('.xterm-rows > div')[terminal.buffer.active.cursorY];
     if (!row) return;
     const { top, height } = viewport();
@@ -409,13 +514,21 @@ export class TranscriptPanel {
     });
   }
 
-  // The terminal, once the game has started and the board plays: built,
-  // fitted, given the keys, and shown what the game has written so far. It
-  // waits for the board to be drawn with the game's first question (in the
-  // next frame), and for the page to be read to its end, where its script
-  // is kept as text (see pelsor.html) and run only then.
+  // The terminal, once the game has started and the board plays, and the
+  // transcript is open (or as soon as it opens): built, fitted, given the
+  // keys, and shown what the game has written so far. It waits for the
+  // board to be drawn with the game's first question (in the next frame),
+  // and for the page to be read to its end, where its script is kept as
+  // text (see pelsor.html) and run only then.
   attachSoon() {
+    const starting = !this.gameStarted;
+    this.gameStarted = true;
     if (this.terminal !== null || this.attachScheduled) return;
+    if (!this.isOpen()) {
+      // The keys go where the terminal would have given them.
+      if (starting) window.requestAnimationFrame(() => this.giveKeys());
+      return;
+    }
     this.attachScheduled = true;
     window.requestAnimationFrame(() => {
       if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', () => this.attach(), { once: true });
@@ -511,14 +624,20 @@ export class TranscriptPanel {
     textarea.tabIndex = this.isOpen() ? 0 : -1;
     this.fit();
     this.feedTerminal();
-    // The keys go to the terminal, as they did from the start before it
-    // came, unless something else has taken them meanwhile.
+    if (this.scrollWhenAttached) this.bringIntoView();
+    this.scrollWhenAttached = false;
+    this.giveKeys();
+  }
+
+  // Once the game has started: the keys go to the terminal, as they did
+  // from the start before it came, unless something else has taken them
+  // meanwhile. A game come back after a reload is the board's; a page
+  // opened afresh with the transcript in sight, the terminal's.
+  giveKeys() {
     const nothingFocused = document.activeElement === document.body || document.activeElement === null;
-    // A game come back after a reload is the board's; a page opened afresh
-    // with the transcript in sight, the terminal's.
     if (this.focusWhenAttached || (nothingFocused && this.resumed)) this.focusTyping();
-    else if (nothingFocused && this.isOpen()) terminal.focus();
-    else if (nothingFocused) host.focusBoard();
+    else if (nothingFocused && this.isOpen() && this.terminal !== null) this.terminal.focus();
+    else if (nothingFocused) this.host.focusBoard();
     this.focusWhenAttached = false;
   }
 }

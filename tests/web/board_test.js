@@ -197,8 +197,11 @@ async function checkSwipe(browser, problems) {
     await tapWhenShown(page, '.cell.marker button');
   }
   await page.waitForSelector('#cells button');
-  // On a phone held upright the transcript is a tap away.
+  // On a phone held upright the transcript is a tap away; its terminal
+  // comes a few frames later.
   await page.tap('#transcript-toggle');
+  await page.waitForSelector('.xterm-rows > div');
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const before = await page.evaluate(() => ({
     y: window.scrollY,
     top: document.querySelector('.xterm-rows > div').textContent,
@@ -337,7 +340,7 @@ async function checkPlaysBeforeTheTerminal(browser, problems) {
   // while that game still starts, deals it.
   await context.close();
   const fresh = await openPage(browser, problems, `${pageUrl}?lang=ja`, { viewport: [390, 844] });
-  await fresh.page.waitForSelector('.xterm');
+  await fresh.page.waitForSelector('#deal:not([disabled])');
   const chosen = await fresh.page.evaluate(() => {
     const players = document.querySelector('#players');
     players.value = 'first';

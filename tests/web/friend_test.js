@@ -456,7 +456,7 @@ async function checkFirefox(browser, problems, server) {
     await first.context.close();
   } finally {
     await firefox.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 

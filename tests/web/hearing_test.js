@@ -20,7 +20,7 @@
 const assert = require('assert');
 const { chromiumTestArguments, openPage, paste, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
-const { focusTerminal } = require('./screen.js');
+const { focusTerminal, rowsOf } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 const { pageTexts } = require('../../web/page_texts.js');
 
@@ -365,8 +365,7 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
   await playByTapping(
     {
       cells: () => page.evaluate(cellsOnThePage),
-      rows: () =>
-        page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd())),
+      rows: rowsOf(page),
       typeSeed: async (seed) => {
         // Once the game chosen last asks (its Deal button then works), not
         // while a game given up for it still seems to.
@@ -421,6 +420,8 @@ async function checkTappedGame(browser, problems, golden, setup, language, { pla
     // as set up, dealt at once, in the same seat; the live region says its
     // first turn (and, the computer first, its move).
     const games = await page.evaluate(() => window.allEvents.length);
+    // The transcript, opened to read it, closed again: the board alone.
+    await page.click('#transcript-toggle');
     await page.click('#play-again');
     await page.waitForFunction(
       (count) =>
@@ -591,8 +592,9 @@ async function checkFocusAndClosedPanel(browser, problems) {
   await settled(page);
   await page.reload({ waitUntil: 'load' });
   await page.waitForFunction(() => window.heardEvents.some((event) => event.type === 'take'));
-  await page.waitForSelector('.xterm-helper-textarea');
   await settled(page);
+  // The terminal is built only once the transcript is opened.
+  assert.strictEqual(await page.$('.xterm'), null, 'no terminal while the transcript is closed');
   await page
     .waitForFunction(() => document.activeElement.matches('#cells button'))
     .catch(async () => assert.fail(`after a reload: the focus on ${await page.evaluate(() => document.activeElement.outerHTML.slice(0, 80))}`));

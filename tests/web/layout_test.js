@@ -16,7 +16,7 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const { launchChromium } = require('./chromium.js');
-const { expectRows, focusTerminal, screenAfter } = require('./screen.js');
+const { expectRows, focusTerminal, rowsOf, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
 
 const [buildDir, dataDir, chromium] = process.argv.slice(2);
@@ -43,9 +43,6 @@ const kOpenBeside = ([width, height]) => width >= 768 && width > height && heigh
 // Moves tapped in each game: enough for the longest lines (the computer's
 // take, a score in two digits).
 const kMoves = 5;
-
-const rowsOf = (page) => () =>
-  page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
 
 async function openFresh(browser, problems, [width, height], query) {
   const context = await browser.createBrowserContext();
@@ -202,12 +199,37 @@ async function checkGame(browser, problems, size, language) {
   assert.deepStrictEqual(await panel(), { expanded: String(open), controls: 'transcript', collapsed: !open, seen: open }, `${what}: the transcript at first`);
   await page.tap('#transcript-toggle');
   assert.deepStrictEqual(await panel(), { expanded: String(!open), controls: 'transcript', collapsed: open, seen: !open }, `${what}: the transcript toggled`);
-  if (!open) {
-    await expectInView(page, ['#terminal'], `${what}: the transcript opened`);
-    await checkKeypad(page, `${what}, the transcript opened`);
+  if (open) await page.tap('#transcript-toggle');
+  // Open, the transcript leaves the turn, the board, the scores and the
+  // last move in view with it, move after move, tapped or typed there.
+  await page.waitForSelector('.xterm-helper-textarea');
+  // A phone upright has it as a sheet along the bottom, which closes from
+  // its own button.
+  const sheet = await page.$eval('#transcript-close', (button) => button.offsetHeight > 0);
+  assert.strictEqual(sheet, size[0] < 768 && !(size[0] > size[1] && size[1] <= 512), `${what}: the transcript a sheet`);
+  const withTranscript = [...kInfo, '#last-move', '#terminal', ...(sheet ? ['#transcript-close'] : [])];
+  await expectInView(page, withTranscript, `${what}: the transcript opened`);
+  await checkKeypad(page, `${what}, the transcript opened`);
+  for (let move = 0; move < 2 && !(await page.$eval('#board-view', (view) => view.classList.contains('over'))); ++move) {
+    if (move === 0) {
+      await page.tap('#cells button');
+    } else {
+      // The first number of the mover's line, named by its place in it.
+      const place = await page.evaluate(() => {
+        const cells = [...document.querySelectorAll('#cells .cell')].filter((cell) => cell.querySelector('button'));
+        const across = cells.every((cell) => cell.dataset.row === cells[0].dataset.row);
+        const number = cells.find((cell) => /\d/.test(cell.textContent) && !cell.classList.contains('marker')) || cells[0];
+        return Number(across ? number.dataset.column : number.dataset.row) + 1;
+      });
+      await focusTerminal(page);
+      await page.keyboard.type(String(place));
+      await page.keyboard.press('Enter');
+    }
+    await nextTurn(page);
+    await expectInView(page, withTranscript, `${what}, the transcript open, move ${move + 1}`);
   }
-  await page.tap('#transcript-toggle');
-  assert.deepStrictEqual((await panel()).expanded, String(open), `${what}: the transcript toggled back`);
+  if (!open) await page.tap(sheet ? '#transcript-close' : '#transcript-toggle');
+  assert.deepStrictEqual((await panel()).expanded, String(open), `${what}: the transcript closed again`);
   await context.close();
 }
 

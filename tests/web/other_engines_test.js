@@ -92,7 +92,7 @@ async function firefox() {
     click: (selector) => page.click(selector),
     close: async () => {
       await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }

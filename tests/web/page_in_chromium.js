@@ -11,6 +11,7 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const { launchChromium } = require('./chromium.js');
+const { rowsOf } = require('./screen.js');
 
 // The test's arguments; without Chromium the test is skipped (status 77),
 // except in CI, where a missing browser is a failure.
@@ -65,10 +66,6 @@ async function openPage(
   if (waitForLoad) await page.waitForFunction(() => document.querySelector('#loading').hidden);
   return { page, context: ownContext };
 }
-
-// The terminal's rows as the screen shows them.
-const rowsOf = (page) => () =>
-  page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
 
 // Runs checks(browser, problems) in one browser, fails if the pages
 // reported any problem, and exits non-zero on any failure.
@@ -133,8 +130,8 @@ function paste(page, text) {
   return page.evaluate((pasted) => {
     const data = new DataTransfer();
     data.setData('text/plain', pasted);
-    document
-      .querySelector('.xterm-helper-textarea')
+    // Where the transcript is closed, at the page, which takes it too.
+    (document.querySelector('.xterm-helper-textarea') || document.body)
       .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
   }, text);
 }

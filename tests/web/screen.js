@@ -84,12 +84,28 @@ function screenAfter(game, count) {
   return text + game.text.slice(shown, next);
 }
 
-// Puts the keyboard in the terminal, once the page has built it: the page
-// builds it only after the board shows the game's first question, a few
-// frames after the load on a busy machine.
+// Opens the transcript if it is closed (a tap on its button, as a player
+// makes it), and waits for its terminal: the page builds the terminal once
+// the board shows the game's first question and the transcript is open, a
+// few frames later on a busy machine.
+async function openTranscript(page) {
+  await page.evaluate(() => {
+    if (document.querySelector('#transcript.collapsed')) document.querySelector('#transcript-toggle').click();
+  });
+  return page.waitForSelector('.xterm-helper-textarea', { timeout: 20000 });
+}
+
+// The terminal's rows as the screen shows them, the transcript opened
+// first if need be.
+const rowsOf = (page) => async () => {
+  await openTranscript(page);
+  return page.$$eval('.xterm-rows > div', (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+};
+
+// Puts the keyboard in the terminal, the transcript opened first if need be.
 async function focusTerminal(page) {
-  const area = await page.waitForSelector('.xterm-helper-textarea', { timeout: 20000 });
+  const area = await openTranscript(page);
   await area.focus();
 }
 
-module.exports = { expectRows, focusTerminal, playedUnderNode, screenAfter, screenRows, withoutTrailingEmptyRows };
+module.exports = { expectRows, focusTerminal, openTranscript, playedUnderNode, rowsOf, screenAfter, screenRows, withoutTrailingEmptyRows };

@@ -62,6 +62,7 @@ export interface PageTexts {
   howToPlayChoice: string;
   playersTwoHere: string;
   transcript: string;
+  closeTranscript: string;
   firstToMove(row: number): string;
   youToMove(first: boolean, line: number): string;
   secondToMove(column: number): string;
