@@ -104,7 +104,7 @@ export function start(createPelsor, pelsorWasmHex) {
   const marginChart = new MarginChart(byId('chart'), {
     startGame: (args, page) => createGame({ arguments: args, page: { ...page, chart: true } }),
     view: (index) => {
-      boardView.view(index);
+      boardView.moves.view(index);
       byId('board-view').scrollIntoView({ block: 'nearest' });
     },
     says,
@@ -415,8 +415,8 @@ export function start(createPelsor, pelsorWasmHex) {
     const { args, lines } = /** @type {import('./game_controller.js').Replay} */ (controller.undo(game));
     // The last few moves, of which those the game played again lacks are
     // the ones taken back: said once it stands where it went back to.
-    const from = Math.max(0, boardView.positions.length - kMovesTakenBackAtMost);
-    const takes = boardView.takesSince(from);
+    const from = Math.max(0, boardView.moves.positions.length - kMovesTakenBackAtMost);
+    const takes = boardView.moves.takesSince(from);
     restart(args, lines).takenBack = { from, takes };
     focusBoard();
   });
@@ -425,7 +425,7 @@ export function start(createPelsor, pelsorWasmHex) {
     if (replay === null) return;
     // The moves the game played again are those listed beyond the ones
     // listed now: said once it stands where it went forth to.
-    const listed = boardView.positions.length;
+    const listed = boardView.moves.positions.length;
     restart(replay.args, replay.lines).playedAgainFrom = listed;
     focusBoard();
   });
