@@ -4,10 +4,12 @@
 // device shows the same transcript; a line typed here while this seat is
 // to answer goes to the server and reaches the game when the server sends
 // it back. The seat's secret is kept by game, for a reload or a return
-// days later. Here: the connection, the server's frames, the record, and
-// the friend's panel (the seat, the invitation, whose turn, presence, a
-// take-back asked, Play again with the friend).
+// days later. Here: the server's frames, the record and the seat, what
+// may be typed, take-backs both agree to and Play again with the friend;
+// the connection is friend_connection.js's, the friend's panel (the seat,
+// the invitation, whose turn, presence) friend_view.js's.
 
+import { createFriendConnection } from './friend_connection.js';
 import { addressFor, createFriendView, ourTurn, seatedHere } from './friend_view.js';
 
 /** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
@@ -26,13 +28,6 @@ import { addressFor, createFriendView, ourTurn, seatedHere } from './friend_view
  *             announce: (text: string) => void, announceNow: (text: string) => void,
  *             forgetTakenBack: () => void, showTakeBack: () => void, scheduleRender: () => void }} FriendHost
  */
-
-/**
- * @template {HTMLElement} [T=HTMLElement]
- * @param {string} id
- * @returns {T}
- */
-const byId = (id) => /** @type {T} */ (document.getElementById(id));
 
 /** @typedef {import('./types/friend.js').FriendSeat} FriendSeat */
 
@@ -56,6 +51,18 @@ export function createFriendLink(host) {
   const kSeatsKey = 'pelsor.seats';
   /** @type {FriendState | null} */
   let friend = null;
+  // The connection: once open, a new game asked for, else the seat taken
+  // again; a lost one said.
+  const connection = createFriendConnection({
+    current: () => friend,
+    opened: (current) => {
+      if (current.id === null) send(current, /** @type {object} */ (current.firstFrame));
+      else rejoin(current);
+    },
+    received: (current, frame) => receiveFrame(current, frame),
+    lost: () => view.say(host.says().reconnecting),
+  });
+  const send = connection.send;
 
   // The game an invitation names (?game=ID), if any.
   function invitation() {
@@ -141,43 +148,7 @@ export function createFriendLink(host) {
     host.restart(friendArguments(), [], current);
     view.show(friend);
     view.say(host.says().connecting, false);
-    openSocket(current);
-  }
-
-  /** @param {FriendState} current */
-  function openSocket(current) {
-    const address = new URL('/play', window.location.href);
-    address.protocol = window.location.protocol === 'https:' ? 'wss:' : 'ws:';
-    const socket = new WebSocket(address.href);
-    current.socket = socket;
-    socket.addEventListener('open', () => {
-      if (current !== friend) return;
-      current.retryDelay = 500;
-      const kept = current.id === null ? null : seatsKept()[current.id];
-      if (current.id === null) send(current, /** @type {object} */ (current.firstFrame));
-      else rejoin(current);
-    });
-    socket.addEventListener('message', (message) => {
-      if (current !== friend || typeof message.data !== 'string') return;
-      let frame;
-      try {
-        frame = JSON.parse(message.data);
-      } catch (error) {
-        return;
-      }
-      if (frame !== null && typeof frame === 'object') receiveFrame(current, frame);
-    });
-    socket.addEventListener('close', () => {
-      if (current !== friend || current.socket !== socket) return;
-      current.socket = null;
-      if (current.gone) return;
-      // Lost: tried again after a while that doubles, up to half a minute.
-      view.say(host.says().reconnecting);
-      current.retryTimer = window.setTimeout(() => {
-        if (current === friend) openSocket(current);
-      }, current.retryDelay);
-      current.retryDelay = Math.min(current.retryDelay * 2, 30000);
-    });
+    connection.open(current);
   }
 
   // Back in the game: in one's seat with its secret, else as a newcomer.
@@ -191,24 +162,6 @@ export function createFriendLink(host) {
     }
   }
 
-  // Back online, or the page shown again (a phone woken up): no need to
-  // wait for the next try.
-  function reconnectNow() {
-    const current = friend;
-    if (current === null || current.socket !== null || current.gone || document.visibilityState === 'hidden') return;
-    window.clearTimeout(current.retryTimer);
-    current.retryDelay = 500;
-    openSocket(current);
-  }
-  /**
-   * @param {FriendState} current
-   * @param {object} frame
-   */
-  function send(current, frame) {
-    if (current.socket === null || current.socket.readyState !== WebSocket.OPEN) return false;
-    current.socket.send(JSON.stringify(frame));
-    return true;
-  }
 
   /**
    * @param {FriendState} current
@@ -515,9 +468,6 @@ export function createFriendLink(host) {
     view.show(friend);
     host.scheduleRender();
   }
-
-  window.addEventListener('online', reconnectNow);
-  document.addEventListener('visibilitychange', reconnectNow);
 
   return {
     /** The friend game the page is in, if any. */

@@ -4,16 +4,11 @@
 // messages, a take-back asked of this seat, and Play again with the friend.
 // Told what the friend game (friend_link.js) stands at; it shows that.
 
+import { byId } from './markup.js';
+
 /** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
 /** @typedef {import('./types/friend.js').FriendState} FriendState */
 /** @typedef {import('./types/game.js').Seat} Seat */
-
-/**
- * @template {HTMLElement} [T=HTMLElement]
- * @param {string} id
- * @returns {T}
- */
-const byId = (id) => /** @type {T} */ (document.getElementById(id));
 
 // The page's address for a game: ?game=ID, with any lang= kept; none
 // once the page has left the friend game.

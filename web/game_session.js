@@ -73,7 +73,7 @@ export function gameSessions(host) {
   function sayWhereTheGameStands(withScores) {
     const { game } = host.board;
     if (withScores && game.board && !game.result) host.announce(host.says().scores(...game.scores));
-    for (const said of host.board.presentTexts()) host.announce(said);
+    for (const said of host.board.words.presentTexts()) host.announce(said);
   }
 
   // The game over: its end shown, and nothing more kept.
@@ -237,12 +237,12 @@ export function gameSessions(host) {
             // After Undo or Redo: what was done, and the scores it left.
             if (current.takenBack) {
               const { from, takes } = current.takenBack;
-              const gone = takes.slice(Math.max(0, host.board.positions.length - from));
-              current.arrivalSaid = gone.length > 0 ? host.board.takenBackText(gone) : host.says().takeBackAgreed;
+              const gone = takes.slice(Math.max(0, host.board.moves.positions.length - from));
+              current.arrivalSaid = gone.length > 0 ? host.board.words.takenBackText(gone) : host.says().takeBackAgreed;
             }
             if (current.playedAgainFrom !== undefined) {
-              const again = host.board.takesSince(current.playedAgainFrom);
-              if (again.length > 0) current.arrivalSaid = host.board.playedAgainText(again);
+              const again = host.board.moves.takesSince(current.playedAgainFrom);
+              if (again.length > 0) current.arrivalSaid = host.board.words.playedAgainText(again);
             }
             if (current.arrivalSaid) host.board.tell(current.arrivalSaid);
             sayWhereTheGameStands(Boolean(current.arrivalSaid));

@@ -6,10 +6,11 @@
 // setup, remembered, handed to the game as its command line); the board
 // (board.js) and the live region (announcer.js) are told what it does, the
 // transcript (transcript_panel.js) shows what it writes, and everything
-// typed reaches it through line_input.js. Here too: Undo and Redo, New
-// game and Play again, another language, a deal's link, and whether a
-// server is behind the page for a friend on another device
-// (friend_link.js).
+// typed reaches it through line_input.js. Undo and Redo (take_back.js),
+// New game and Play again (next_game.js), the setup's choices
+// (setup_choices.js), the language buttons (language_switch.js), a deal's
+// link (deal_link.js) and a friend on another device (friend_link.js, once
+// server_about.js finds a server behind the page) are wired here.
 //
 // The game starts before the terminal: the board plays as soon as the game
 // asks, and the terminal (whose script is the page's last) is built a frame
@@ -18,34 +19,31 @@
 // goes on where it was.
 
 import { Announcer } from './announcer.js';
+import { forgetLinkedSeed, linkedSeed } from './deal_link.js';
 import { firstPaint } from './first_paint.js';
 import { createFriendLink } from './friend_link.js';
 import { GameController, kGameKey } from './game_controller.js';
 import { gameFactory } from './game_factory.js';
 import { gameSessions } from './game_session.js';
+import { listenForLanguage } from './language_switch.js';
 import { createLineInput } from './line_input.js';
 import { MarginChart } from './margin_chart.js';
-import { kLanguageKey, pageTexts, showPageTexts } from './page_texts.js';
+import { byId } from './markup.js';
+import { createNextGame } from './next_game.js';
+import { pageTexts, showPageTexts } from './page_texts.js';
+import { answersHere, playersHere } from './players_here.js';
+import { serverServesPage } from './server_about.js';
+import { createSetupChoices } from './setup_choices.js';
 import { SetupView } from './setup_view.js';
 import { PageStorage } from './storage.js';
+import { createTakeBack } from './take_back.js';
 import { utcDate } from './todays_deal.js';
 import { TodaysView } from './todays_view.js';
 import { TranscriptPanel, showTheEnd } from './transcript_panel.js';
 
 /** @typedef {import('./types/game.js').GameEvent} GameEvent */
-/** @typedef {import('./types/game.js').Seat} Seat */
-/** @typedef {import('./types/game.js').PlayersHere} PlayersHere */
 /** @typedef {import('./types/friend.js').FriendState} FriendState */
-/** @typedef {import('./board.js').LastTake} LastTake */
 /** @typedef {import('./game_session.js').PageGame} PageGame */
-
-/**
- * An element of the page's markup, there by its template.
- * @template {HTMLElement} [T=HTMLElement]
- * @param {string} id
- * @returns {T}
- */
-const byId = (id) => /** @type {T} */ (document.getElementById(id));
 
 // The game's scripts come after this one, which paints first: they hand
 // over the game (createPelsor, from pelsor.js) and its WebAssembly, in
@@ -60,7 +58,6 @@ export function start(createPelsor, pelsorWasmHex) {
   const playAgain = byId('play-again');
   const terminalElement = byId('terminal');
   const loading = byId('loading');
-  const languageButtons = [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#language button[data-language]'))];
 
   const storage = new PageStorage(() => window.localStorage);
   // The game kept, taken back and played again. This tab's own name for
@@ -104,7 +101,7 @@ export function start(createPelsor, pelsorWasmHex) {
   const marginChart = new MarginChart(byId('chart'), {
     startGame: (args, page) => createGame({ arguments: args, page: { ...page, chart: true } }),
     view: (index) => {
-      boardView.view(index);
+      boardView.moves.view(index);
       byId('board-view').scrollIntoView({ block: 'nearest' });
     },
     says,
@@ -114,79 +111,6 @@ export function start(createPelsor, pelsorWasmHex) {
   const kTerminalLatestMs = 2000;
 
   const computerChosen = () => setupView.computerChosen();
-
-  // A choice in the setup: remembered, and applied to the game under way
-  // where it can be.
-  /** @param {Event} [event] */
-  function saveSetup(event) {
-    setupView.save();
-    // A friend game is the server's: nothing here changes it, and a change
-    // made during it (never one the page made itself) is for the next game.
-    if (game !== null && game.friend) {
-      if (event) game.friend.setupChanged = true;
-      showSetupNote();
-      return;
-    }
-    const current = game;
-    const undecided = current !== null && !current.over && !current.replaying && boardView.game.result === null;
-    if (undecided && !current.moved) {
-      // Until a move is made, the choice is the game's about to start.
-      restart(gameArguments(), current.record.lines);
-    } else if (undecided && event && event.target === setup.hint) {
-      // Hints change no answer: the game so far, played again with or
-      // without them, is the same game.
-      const args = current.record.args.filter((arg) => arg !== '--hint');
-      if (setup.hint.checked) args.splice(args.length - 1, 0, '--hint');
-      restart(args, current.record.lines);
-    }
-    showSetupNote();
-  }
-
-  // Beside the setup, whether the game under way plays as it says, or the
-  // change waits for the next game (the players and the level: a game
-  // cannot change hands halfway).
-  function showSetupNote() {
-    const setupNote = setupView.note;
-    const asPlayed = (/** @type {string[]} */ args) => args.filter((arg) => !/^--(lang|seed)=/.test(arg)).sort().join(' ');
-    const friendChosen = setup.players.value === 'friend';
-    if (friendChosen && (game === null || !game.friend)) {
-      setupNote.textContent = says.friendNextGame;
-      return;
-    }
-    // Today's deal is played as the day's, whatever the players chosen.
-    const current = game;
-    const playing = current !== null && !current.over && !current.record.today;
-    const waiting = playing && (current.friend ? current.friend.setupChanged === true : asPlayed(current.record.args) !== asPlayed(gameArguments()));
-    setupNote.textContent = waiting ? says.appliesNextGame : '';
-  }
-
-  // The seat of the one person playing a game here, the other's to the
-  // computer or the one a friend game gave this device, and who plays the
-  // other; null for two people here, or one watching.
-  /**
-   * @param {PageGame} current
-   * @returns {PlayersHere}
-   */
-  function playersHere(current) {
-    if (current.friend) {
-      const { seat } = current.friend;
-      return seat === 'first' || seat === 'second' ? { you: seat, other: 'friend' } : null;
-    }
-    if (current.record.args.includes('--computer=first')) return { you: 'second', other: 'computer' };
-    if (current.record.args.includes('--computer=second')) return { you: 'first', other: 'computer' };
-    return null;
-  }
-
-  // Whether the seat to answer ('first' or 'second') answers here: between
-  // friends on two devices only on its own device (a watcher's answers
-  // none), else always.
-  /**
-   * @param {PageGame} current
-   * @param {Seat} mover
-   */
-  function answersHere(current, mover) {
-    return !current.friend || current.friend.seat === mover;
-  }
 
   // The game's command line for the choice on the page.
   const gameArguments = () => setupView.gameArguments(language);
@@ -207,6 +131,15 @@ export function start(createPelsor, pelsorWasmHex) {
     },
   });
   const setup = { players: setupView.players, level: setupView.level, hint: setupView.hint };
+  // What a choice there does to the game under way (see setup_choices.js).
+  const { saveSetup, showSetupNote } = createSetupChoices({
+    setupView,
+    game: () => game,
+    board: boardView,
+    says: () => says,
+    gameArguments,
+    restart: (args, lines) => restart(args, lines),
+  });
 
   // The transcript (see TranscriptPanel): the terminal and the keypad.
   const transcript = new TranscriptPanel({
@@ -327,22 +260,15 @@ export function start(createPelsor, pelsorWasmHex) {
       announcer.say();
     },
     forgetTakenBack: () => controller.forgetTakenBack(),
-    showTakeBack: () => showTakeBack(),
+    showTakeBack: () => takeBack.show(),
     scheduleRender: () => boardView.scheduleRender(),
   });
   let serverFound = false;
 
-  // Asks the page's own origin whether pelsor-server serves it. The
-  // one-file page, whose policy lets it connect nowhere, never asks.
+  // Whether pelsor-server serves the page (see server_about.js): a friend
+  // offered then.
   function lookForServer() {
-    const policy = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
-    const mayConnect = policy !== null && /** @type {HTMLMetaElement} */ (policy).content.includes("connect-src 'self'");
-    if (!mayConnect || !/^https?:$/.test(window.location.protocol)) return Promise.resolve(false);
-    return window
-      .fetch('/api/about', { cache: 'no-store' })
-      .then((response) => (response.ok ? response.json() : null))
-      .then((about) => about !== null && typeof about === 'object' && about.server === 'pelsor-server')
-      .catch(() => false)
+    return serverServesPage()
       .then((found) => {
         serverFound = found;
         if (found) {
@@ -353,91 +279,32 @@ export function start(createPelsor, pelsorWasmHex) {
       });
   }
 
-  // New game and Play again: the game as the page is set up; a friend
-  // game under way is left. Whether the game started is one of this page's
-  // own (not a friend's).
-  function startAsSetUp() {
-    if (serverFound && setup.players.value === 'friend') {
-      friendLink.create();
-      return false;
-    }
-    friendLink.leave();
-    restart(gameArguments(), []);
-    return true;
-  }
-
-  // Taking back (see GameController): a person's move, against the
-  // computer with its reply.
-  const undoButton = /** @type {HTMLButtonElement} */ (byId('undo'));
-  const redoButton = /** @type {HTMLButtonElement} */ (byId('redo'));
-  // A person's move and the computer's reply, and a few more to be sure.
-  const kMovesTakenBackAtMost = 4;
-  /**
-   * @param {PageGame} current
-   * @param {GameEvent} data
-   */
-  function noteMove(current, data) {
-    if (data.type === 'turn') current.record.turnBegan();
-    else if (data.type === 'take') current.record.moveTaken(boardView.game.person);
-    showTakeBackSoon();
-  }
-
-  function canTakeBack() {
-    if (game !== null && game.friend) return friendLink.canTakeBack(game);
-    return game !== null && controller.canUndo(game);
-  }
-
-  // Once a task, however many lines a paste hands over in it.
-  let takeBackShownSoon = false;
-  function showTakeBackSoon() {
-    if (takeBackShownSoon) return;
-    takeBackShownSoon = true;
-    queueMicrotask(() => {
-      takeBackShownSoon = false;
-      showTakeBack();
-    });
-  }
-
-  function showTakeBack() {
-    undoButton.disabled = !canTakeBack();
-    redoButton.disabled = game === null || !controller.canRedo(game);
-    // Between friends a move is taken back only when both agree: nothing
-    // taken back is played again on one device alone.
-    redoButton.hidden = game !== null && game.friend !== null;
-  }
-
-  undoButton.addEventListener('click', () => {
-    if (game === null || !canTakeBack()) return;
-    if (game.friend) {
-      friendLink.askTakeBack(game);
-      return;
-    }
-    const { args, lines } = /** @type {import('./game_controller.js').Replay} */ (controller.undo(game));
-    // The last few moves, of which those the game played again lacks are
-    // the ones taken back: said once it stands where it went back to.
-    const from = Math.max(0, boardView.positions.length - kMovesTakenBackAtMost);
-    const takes = boardView.takesSince(from);
-    restart(args, lines).takenBack = { from, takes };
-    focusBoard();
-  });
-  redoButton.addEventListener('click', () => {
-    const replay = game === null ? null : controller.redo(game);
-    if (replay === null) return;
-    // The moves the game played again are those listed beyond the ones
-    // listed now: said once it stands where it went forth to.
-    const listed = boardView.positions.length;
-    restart(replay.args, replay.lines).playedAgainFrom = listed;
-    focusBoard();
+  // Undo and Redo (see take_back.js).
+  const takeBack = createTakeBack({
+    game: () => game,
+    controller,
+    friendLink,
+    board: boardView,
+    restart: (args, lines) => restart(args, lines),
+    focusBoard,
   });
 
-  // New game is always there, so that the players can be chosen again at
-  // any time; a game under way is given up only when the player says so.
-  const givesUpGame = () => {
-    const underWay = game !== null && !game.over && game.moved && boardView.game.result === null;
-    return !underWay || window.confirm(says.confirmNewGame);
-  };
-  newGame.addEventListener('click', () => {
-    if (givesUpGame()) playNextGame();
+  // New game and Play again (see next_game.js).
+  const { givesUpGame, playNextGame } = createNextGame({
+    game: () => game,
+    says: () => says,
+    newGame,
+    playAgain,
+    board: boardView,
+    transcript,
+    controller,
+    friendLink,
+    friendChosen: () => serverFound && setup.players.value === 'friend',
+    restart: (args, lines) => restart(args, lines),
+    gameArguments,
+    typed,
+    focusBoard,
+    focusTyping,
   });
 
   // Today's deal (see TodaysView): against the computer at the level
@@ -484,10 +351,10 @@ export function start(createPelsor, pelsorWasmHex) {
     playersHere,
     answersHere,
     chartEvent,
-    noteMove,
+    noteMove: takeBack.noteMove,
     showSetupNote,
-    showTakeBack,
-    showTakeBackSoon,
+    showTakeBack: takeBack.show,
+    showTakeBackSoon: takeBack.showSoon,
     showTodays,
     closingAsked,
     typingPending: () => lineInput.pending(),
@@ -496,52 +363,13 @@ export function start(createPelsor, pelsorWasmHex) {
   const startGame = sessions.start;
   const handOverLine = sessions.handOverLine;
 
-  // Play again answers the closing question, as typing would, and the next
-  // game starts as the page is set up, dealt; once the game has closed, at
-  // once.
-  playAgain.addEventListener('click', () => {
-    // Between friends, the next game is both players': asked of the server.
-    if (friendLink.askRematch()) return;
-    if (game !== null && !game.over && boardView.game.question === 'closing') {
-      if (!game.asking) return;
-      game.playAgain = true;
-      typed('\x15x\r', { follow: false });
-      return;
-    }
-    playNextGame({ focusOnBoard: true });
-  });
-  // New game and Play again: the next game as set up, dealt at once (a
-  // friend game is dealt by the server). A seed of one's own is for a game
-  // the page opens with, at its seed question.
-  function playNextGame({ focusOnBoard = false } = {}) {
-    controller.forgetTakenBack();
-    // The end kept the result card in view, scrolling a short screen; the
-    // next game starts at the top, its turn line and board whole (with the
-    // transcript open, its line being typed keeps the page where it is).
-    if (!transcript.isOpen()) window.scrollTo(0, 0);
-    if (startAsSetUp()) boardView.dealAtOnce();
-    if (focusOnBoard) focusBoard();
-    else focusTyping();
-  }
   // Another language: the page in it, and the game so far played again in
   // it, as a reload plays it, so that nothing is lost.
-  for (const button of languageButtons) {
-    button.addEventListener('click', () => {
-      if (button.dataset.language === language) return;
-      language = /** @type {import('./page_texts.js').Language} */ (button.dataset.language);
-      storage.set(kLanguageKey, language);
-      // The address may name a language, which a reload would take: it
-      // names the one chosen now.
-      try {
-        const address = new URL(window.location.href);
-        if (address.searchParams.has('lang')) {
-          address.searchParams.set('lang', language);
-          window.history.replaceState(window.history.state, '', address.href);
-        }
-      } catch (error) {
-        // An address that cannot be changed (a file in some browsers): the
-        // choice is still remembered for addresses that name none.
-      }
+  listenForLanguage({
+    storage,
+    language: () => language,
+    chosen: (chosen) => {
+      language = chosen;
       showLanguage();
       transcript.setTexts(says);
       showSetupNote();
@@ -557,8 +385,8 @@ export function start(createPelsor, pelsorWasmHex) {
       const args = game.record.args.filter((arg) => !arg.startsWith('--lang=')).concat(`--lang=${language}`);
       restart(lines.length === 0 ? gameArguments() : args, lines);
       focusTyping();
-    });
-  }
+    },
+  });
   window.addEventListener('pagehide', () => {
     if (game !== null) controller.pageHidden(game);
   });
@@ -575,25 +403,9 @@ export function start(createPelsor, pelsorWasmHex) {
   });
 
   transcript.fit();
-  // A deal's link (?seed=N): that deal, as the page is set up, dealt at
-  // once; the game left unfinished instead where it is that deal. The seed
-  // leaves the address once dealt, so that a reload or a new game later
-  // does not deal it again.
-  function linkedSeed() {
-    const seed = new URLSearchParams(window.location.search).get('seed');
-    return seed !== null && /^[0-9]{1,9}$/.test(seed) ? String(Number(seed)) : null;
-  }
-  function forgetLinkedSeed() {
-    try {
-      const address = new URL(window.location.href);
-      address.searchParams.delete('seed');
-      window.history.replaceState(window.history.state, '', address.href);
-    } catch (error) {
-      // An address that cannot be changed: a reload deals the seed again.
-    }
-  }
-
-  // An invitation waits to learn whether a server is behind the page;
+  // A deal's link (?seed=N, see deal_link.js): that deal, as the page is
+  // set up, dealt at once; the game left unfinished instead where it is
+  // that deal. An invitation waits to learn whether a server is behind the page;
   // anything else starts at once, a game left unfinished where it was.
   function startHere() {
     const saved = controller.savedGame();
