@@ -5,7 +5,7 @@
 // from here.
 
 import { BoardView } from './board.js';
-import { chooseLanguage, kLanguageKey, showPageTexts } from './page_texts.js';
+import { chooseLanguage, kLanguageKey, showPageTexts } from './page_language.js';
 
 export const firstPaint = (function () {
   let chosen = null;

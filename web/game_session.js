@@ -9,7 +9,7 @@
 
 import { GameRecord } from './game_controller.js';
 import { LineDiscipline } from './terminal.js';
-import { showTheEnd } from './transcript_panel.js';
+import { showTheEnd } from './transcript_sheet.js';
 
 /** @typedef {import('./types/game.js').GameEvent} GameEvent */
 /** @typedef {import('./types/game.js').GameOptions} GameOptions */

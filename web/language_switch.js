@@ -3,7 +3,7 @@
 // that a reload shows the page in it; what the page then does in it (its
 // texts, the game played again in it) is the page's (page.js).
 
-import { kLanguageKey } from './page_texts.js';
+import { kLanguageKey } from './page_language.js';
 
 /** @typedef {import('./page_texts.js').Language} Language */
 

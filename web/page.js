@@ -30,7 +30,8 @@ import { createLineInput } from './line_input.js';
 import { MarginChart } from './margin_chart.js';
 import { byId } from './markup.js';
 import { createNextGame } from './next_game.js';
-import { pageTexts, showPageTexts } from './page_texts.js';
+import { showPageTexts } from './page_language.js';
+import { pageTexts } from './page_texts.js';
 import { answersHere, playersHere } from './players_here.js';
 import { serverServesPage } from './server_about.js';
 import { createSetupChoices } from './setup_choices.js';
@@ -39,7 +40,8 @@ import { PageStorage } from './storage.js';
 import { createTakeBack } from './take_back.js';
 import { utcDate } from './todays_deal.js';
 import { TodaysView } from './todays_view.js';
-import { TranscriptPanel, showTheEnd } from './transcript_panel.js';
+import { TranscriptPanel } from './transcript_panel.js';
+import { showTheEnd } from './transcript_sheet.js';
 
 /** @typedef {import('./types/game.js').GameEvent} GameEvent */
 /** @typedef {import('./types/friend.js').FriendState} FriendState */

@@ -1,8 +1,6 @@
 // Everything the page itself shows or says, once per language: Japanese
 // and English, as the game speaks them (its --lang). The game's own texts
-// come from the game. The page's language is ?lang= in the address, or else
-// the one chosen on the page (remembered), or else the browser's: Japanese
-// where Japanese comes before English in its preferred languages.
+// come from the game; which language the page shows, page_language.js.
 
 /** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
 /** @typedef {'ja' | 'en'} Language */
@@ -396,52 +394,4 @@ function moveNamed(move, moves, words) {
   return `${move.number}${same.length > 1 ? words.place(place) : ''}`;
 }
 
-// The language to show: `?lang=` in the address, then the one chosen on
-// the page, then the browser's preference between the two.
-/**
- * @param {string} search the address's query
- * @param {unknown} chosen
- * @param {readonly string[] | null | undefined} preferred
- * @returns {Language}
- */
-function chooseLanguage(search, chosen, preferred) {
-  /** @type {(language: unknown) => language is Language} */
-  const known = (language) => typeof language === 'string' && Object.prototype.hasOwnProperty.call(pageTexts, language);
-  const asked = new URLSearchParams(search).get('lang');
-  if (known(asked)) return asked;
-  if (known(chosen)) return chosen;
-  for (const language of preferred || []) {
-    const primary = String(language).toLowerCase().split('-')[0];
-    if (primary === 'ja') return 'ja';
-    if (primary === 'en') return 'en';
-  }
-  return 'en';
-}
-
-// Where the page remembers the language chosen on it.
-const kLanguageKey = 'pelsor.language';
-
-// Shows the page's own texts in `language`: its title, every element's text
-// and label named in data-text and data-text-aria-label, and which language
-// button is pressed. Returns the texts.
-/**
- * @param {Language} language
- * @returns {PageTexts}
- */
-function showPageTexts(language) {
-  const says = pageTexts[language];
-  document.documentElement.lang = language;
-  document.title = says.title;
-  for (const element of document.querySelectorAll('[data-text]')) {
-    element.textContent = String(says[/** @type {HTMLElement} */ (element).dataset.text || '']);
-  }
-  for (const element of document.querySelectorAll('[data-text-aria-label]')) {
-    element.setAttribute('aria-label', String(says[/** @type {HTMLElement} */ (element).dataset.textAriaLabel || '']));
-  }
-  for (const button of /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#language button[data-language]'))) {
-    button.setAttribute('aria-pressed', String(button.dataset.language === language));
-  }
-  return says;
-}
-
-export { pageTexts, chooseLanguage, kLanguageKey, showPageTexts, signed };
+export { pageTexts, signed };

@@ -1,25 +1,24 @@
 // The transcript: the terminal (xterm.js) with the game's text, and the
-// keypad under it, beside the board where there is room across, a tap
-// away on a phone. Closed, it is out of sight (see page.css), still
-// rendered and still taking the game's text, but inert: out of the order of
-// Tab and of what a screen reader reads, its keypad untouchable; the keys
-// then reach the game from the board (line_input.js).
+// keypad under it (keypad.js), beside the board where there is room
+// across, a tap away on a phone, where it opens as a sheet along the bottom
+// of the screen (transcript_sheet.js). Closed, it is out of sight (see
+// page.css), still rendered and still taking the game's text, but inert:
+// out of the order of Tab and of what a screen reader reads, its keypad
+// untouchable; the keys then reach the game from the board (line_input.js).
 //
 // The terminal comes after the game has started, and only once the
 // transcript is open: the board plays without it, and what the game wrote
 // meanwhile is written to it when it comes. Building it takes a long task
-// on a slow phone, which a player who never opens the transcript is
-// spared. It
-// fits its box (40 columns, a font size to match, the rows the first screen
-// holds) and scrolls within it; the page moves only to keep a line being
-// typed in sight. On a phone held upright it opens as a sheet along the
-// bottom of the screen (see page.css), above the on-screen keyboard, and
-// the board above it keeps the turn, the scores and the last move in view:
-// the page then never moves for it. Every way of typing into it (xterm.js's keys, an input
-// method's commit, input events with no key behind them, the keypad, a
-// paste) goes to `typed`, once.
+// on a slow phone, which a player who never opens the transcript is spared.
+// It fits its box (40 columns, a font size to match, the rows the first
+// screen holds, or the sheet's share of it) and scrolls within it; the page
+// moves only to keep a line being typed in sight, and never for the sheet.
+// Every way of typing into it goes to `typed`, once (terminal_typing.js).
 
+import { Keypad } from './keypad.js';
 import { ColumnTracker, TerminalFeed } from './terminal.js';
+import { TerminalTyping } from './terminal_typing.js';
+import { TranscriptSheet, showTheEnd, viewport } from './transcript_sheet.js';
 
 /** @typedef {import('./types/page_texts.js').PageTexts} PageTexts */
 /** @typedef {import('./storage.js').PageStorage} PageStorage */
@@ -36,16 +35,8 @@ const kWritePiece = 512;
 // Building the terminal takes a while on a slow phone: it waits, a frame
 // at a time for a few frames at most, while the board is busy.
 const kMostFramesBeforeTerminal = 30;
-// The sheet's share of the screen's height at most, the keypad included,
-// and its fewest rows; and the height, in rem, it leaves at least for the
-// turn line, the board at its smallest, the scores and the last move.
-const kSheetShare = 0.4;
+// A sheet's fewest rows.
 const kSheetFewestRows = 3;
-const kBoardAboveSheetRem = 17.5;
-const kKeypadKey = 'pelsor.keypad';
-/** @type {Record<string, string>} */
-const kKeypadKeys = { backspace: '\x7f', enter: '\r' };
-// Text and background at 7:1 or more in both.
 const kThemes = {
   light: { background: '#fdfcf8', foreground: '#1b1d1e', cursor: '#1b1d1e', cursorAccent: '#fdfcf8' },
   dark: { background: '#1b1d1e', foreground: '#e8e6e3', cursor: '#e8e6e3', cursorAccent: '#1b1d1e' },
@@ -57,30 +48,6 @@ const kThemes = {
  * @returns {T}
  */
 const byId = (id) => /** @type {T} */ (/** @type {unknown} */ (document.getElementById(id)));
-
-/** The visual viewport's top and height, or the window's. */
-export function viewport() {
-  const visual = window.visualViewport;
-  return visual ? { top: visual.offsetTop, height: visual.height } : { top: 0, height: window.innerHeight };
-}
-
-// The height the transcript's sheet covers at the bottom of the screen (0
-// where it is not a sheet).
-function sheetHeight() {
-  return parseFloat(document.documentElement.style.getPropertyValue('--transcript-sheet')) || 0;
-}
-
-// At the end the result card and New game with Play again, all on the
-// board, are in view, above the transcript's sheet if it is open: the page
-// moves there only if they are not.
-export function showTheEnd() {
-  const height = viewport().height - sheetHeight();
-  // The board's top too: sideways, the result card stands beside it.
-  const top = Math.min(byId('result-card').getBoundingClientRect().top, byId('cells').getBoundingClientRect().top);
-  const bottom = byId('controls').getBoundingClientRect().bottom;
-  if (top < 0) window.scrollBy(0, top);
-  else if (bottom > height) window.scrollBy(0, Math.min(top, bottom - height));
-}
 
 /**
  * What the transcript asks of the page.
@@ -102,7 +69,7 @@ export class TranscriptPanel {
     this.toggle = byId('transcript-toggle');
     this.terminalElement = byId('terminal');
     this.keypad = byId('keypad');
-    this.keypadToggle = byId('keypad-toggle');
+    this.sheet = new TranscriptSheet(this.panel, () => this.isOpen());
     this.reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
     this.darkScheme = window.matchMedia('(prefers-color-scheme: dark)');
     this.coarsePointer = window.matchMedia('(pointer: coarse)');
@@ -126,10 +93,6 @@ export class TranscriptPanel {
     this.gameStarted = false;
     this.scrollWhenAttached = false;
     this.framesBeforeTerminal = 0;
-    this.keyPressed = false;
-    this.composing = false;
-    /** @type {number | null} */
-    this.swipeY = null;
 
     this.darkScheme.addEventListener('change', () => {
       if (this.terminal !== null) this.terminal.options.theme = this.darkScheme.matches ? kThemes.dark : kThemes.light;
@@ -144,19 +107,22 @@ export class TranscriptPanel {
     byId('transcript-close').addEventListener('click', () => this.show(false));
     this.toggle.addEventListener('click', () => {
       this.show(!this.isOpen());
-      this.bringIntoView();
+      this.sheet.bringIntoView();
       // Again once the terminal has come and taken its size.
       this.scrollWhenAttached = this.isOpen() && this.terminal === null;
     });
     window.addEventListener('resize', () => this.fit());
-    if (window.visualViewport) {
-      window.visualViewport.addEventListener('resize', () => this.fit());
-      window.visualViewport.addEventListener('scroll', () => this.keepSheetAboveKeyboard());
-    }
-    this.setUpKeypad();
-    this.watchTheBoardsLines();
-    this.takeTyping();
-    this.takeSwipes();
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', () => this.fit());
+    this.keys = new Keypad({
+      storage: host.storage,
+      typed: host.typed,
+      lineEmpty: host.lineEmpty,
+      coarsePointer: this.coarsePointer.matches,
+      resized: () => this.fit(),
+    });
+    this.typing = new TerminalTyping(this.terminalElement, host.typed, () =>
+      this.terminal === null ? 0 : this.cellSize(this.terminal).height,
+    );
   }
 
   /** @param {PageTexts} says */
@@ -175,31 +141,6 @@ export class TranscriptPanel {
 
   isOpen() {
     return !this.panel.classList.contains('collapsed');
-  }
-
-  // Whether it is open as a sheet along the bottom of the screen.
-  isSheet() {
-    return this.isOpen() && getComputedStyle(this.panel).position === 'fixed';
-  }
-
-  // Just opened: in the page's flow, the transcript is brought into view;
-  // as a sheet, the board above it is, from its turn line down.
-  bringIntoView() {
-    if (!this.isOpen()) return;
-    if (!this.isSheet()) {
-      this.panel.scrollIntoView({ block: 'nearest' });
-      return;
-    }
-    const boardTop = byId('board-view').getBoundingClientRect().top;
-    window.scrollBy(0, boardTop - viewport().top);
-  }
-
-  // The sheet sits on the visual viewport's bottom: above an on-screen
-  // keyboard even where the browser lays the page out behind it.
-  keepSheetAboveKeyboard() {
-    const { top, height } = viewport();
-    const hidden = this.isSheet() ? Math.max(0, window.innerHeight - (top + height)) : 0;
-    this.panel.style.bottom = hidden > 0 ? `${hidden}px` : '';
   }
 
   /** @param {boolean} open */
@@ -304,7 +245,7 @@ export class TranscriptPanel {
   fit() {
     const { terminal, terminalElement, keypad } = this;
     if (terminal === null) {
-      this.sizeSheet();
+      this.sheet.size();
       return;
     }
     const style = getComputedStyle(terminalElement);
@@ -314,7 +255,9 @@ export class TranscriptPanel {
     const down =
       parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) +
       parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
-    const room = /** @type {HTMLElement} */ (terminalElement.parentElement).clientWidth - across;
+    // The panel's width inside its padding (a sheet has some).
+    const panel = getComputedStyle(this.panel);
+    const room = this.panel.clientWidth - parseFloat(panel.paddingLeft) - parseFloat(panel.paddingRight) - across;
     let size = kLargestFont;
     if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
     let cell = this.cellSize(terminal);
@@ -335,10 +278,8 @@ export class TranscriptPanel {
     const close = byId('transcript-close');
     const over = close.offsetHeight > 0 ? close.offsetHeight + 8 : 0;
     let rows;
-    if (this.isSheet()) {
-      const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
-      const sheet = Math.min(viewport().height * kSheetShare, viewport().height - kBoardAboveSheetRem * rem);
-      const height = sheet - down - under - over - 16;
+    if (this.sheet.isSheet()) {
+      const height = this.sheet.mostHeight() - down - under - over - 16;
       rows = Math.max(kSheetFewestRows, Math.min(30, Math.floor(height / cell.height)));
     } else {
       const top = terminalElement.getBoundingClientRect().top + window.scrollY;
@@ -346,40 +287,7 @@ export class TranscriptPanel {
       rows = Math.max(6, Math.min(30, Math.floor(height / cell.height)));
     }
     if (rows !== terminal.rows || terminal.cols !== kColumns) terminal.resize(kColumns, rows);
-    this.sizeSheet();
-  }
-
-  // The page keeps room for the sheet under its end, and the board takes
-  // what the sheet leaves above it once the turn line, the lines under the
-  // board (a friend's, the scores, the last move) have theirs (page.css).
-  sizeSheet() {
-    this.keepSheetAboveKeyboard();
-    const root = document.documentElement.style;
-    const sheet = this.isSheet() ? this.panel.offsetHeight : 0;
-    root.setProperty('--transcript-sheet', `${sheet}px`);
-    if (sheet === 0) {
-      root.removeProperty('--board-room');
-      return;
-    }
-    const first = byId('result-card').getBoundingClientRect().top;
-    const last = byId('last-move').getBoundingClientRect().bottom;
-    const around = last - first - byId('board-row').getBoundingClientRect().height;
-    root.setProperty('--board-room', `${Math.floor(viewport().height - sheet - around - 8)}px`);
-  }
-
-  // The lines around the board come and go (a friend's request, the
-  // circles said, a hint's legend): the board is sized again, a frame
-  // later, never within the observer's own round.
-  watchTheBoardsLines() {
-    let scheduled = false;
-    new ResizeObserver(() => {
-      if (scheduled || !this.isSheet()) return;
-      scheduled = true;
-      window.requestAnimationFrame(() => {
-        scheduled = false;
-        this.sizeSheet();
-      });
-    }).observe(byId('board-view'));
+    this.sheet.size();
   }
 
   // Scrolls the page so that the cursor's row, and the keypad under it if
@@ -387,13 +295,13 @@ export class TranscriptPanel {
   keepInView() {
     const { terminal, keypad } = this;
     // A sheet shows its cursor wherever the page is.
-    if (terminal === null || this.isSheet()) return;
+    if (terminal === null || this.sheet.isSheet()) return;
     const row = this.terminalElement.querySelectorAll('.xterm-rows > div')[terminal.buffer.active.cursorY];
     if (!row) return;
     const { top, height } = viewport();
     const cursor = row.getBoundingClientRect();
     let bottom = cursor.bottom + 4;
-    if (keypad.classList.contains('shown')) bottom = Math.max(bottom, keypad.getBoundingClientRect().bottom + 4);
+    if (this.keys.isShown()) bottom = Math.max(bottom, keypad.getBoundingClientRect().bottom + 4);
     bottom = Math.min(bottom, cursor.top + height);
     let by = 0;
     if (bottom > top + height) by = bottom - (top + height);
@@ -405,113 +313,6 @@ export class TranscriptPanel {
       by = Math.max(Math.min(by, card.top - top), card.bottom - (top + height));
     }
     if (by !== 0) window.scrollBy(0, by);
-  }
-
-  // The keypad: shown where the primary pointer is coarse, or as chosen.
-  setUpKeypad() {
-    const { keypad, host } = this;
-    const choice = host.storage.get(kKeypadKey);
-    this.showKeypad(choice === null ? this.coarsePointer.matches : choice === true);
-    this.keypadToggle.addEventListener('click', () => {
-      const shown = !keypad.classList.contains('shown');
-      host.storage.set(kKeypadKey, shown);
-      this.showKeypad(shown);
-    });
-    // A mouse leaves the keyboard's focus in the terminal; a finger moves it to
-    // the button, so that the on-screen keyboard goes away.
-    keypad.addEventListener('pointerdown', (event) => {
-      if (event.pointerType === 'mouse') event.preventDefault();
-    });
-    keypad.addEventListener('click', (event) => {
-      const button = /** @type {HTMLElement | null} */ (/** @type {Element} */ (event.target).closest('button[data-key]'));
-      if (!button) return;
-      const key = button.dataset.key || '';
-      // ⏎ on an empty line would only leave an empty line (a double tap).
-      if (key === 'enter' && host.lineEmpty()) return;
-      host.typed(kKeypadKeys[key] || key);
-    });
-  }
-
-  /** @param {boolean} shown */
-  showKeypad(shown) {
-    this.keypad.classList.toggle('shown', shown);
-    this.keypadToggle.setAttribute('aria-pressed', String(shown));
-    this.fit();
-  }
-
-  // A paste is taken here, before xterm.js, which would hand it over whole
-  // in one task; line ends of any system are line ends. An input method's
-  // text is taken here, once, from its commit, and xterm.js never sees the
-  // composition: it would read the committed text out of its textarea at
-  // the next key, and when Enter came right after the commit (as Safari
-  // orders the events) it read nothing.
-  takeTyping() {
-    const { terminalElement, host } = this;
-    terminalElement.addEventListener(
-      'paste',
-      (event) => {
-        const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
-        event.preventDefault();
-        event.stopPropagation();
-        host.typed(text.replace(/\r\n?/g, '\n'));
-      },
-      true,
-    );
-    for (const type of ['compositionstart', 'compositionupdate', 'compositionend']) {
-      terminalElement.addEventListener(
-        type,
-        (event) => {
-          if (this.textarea === null || event.target !== this.textarea) return;
-          event.stopImmediatePropagation();
-          this.composing = type !== 'compositionend';
-          if (type === 'compositionend') {
-            this.textarea.value = '';
-            host.typed(/** @type {CompositionEvent} */ (event).data || '');
-          }
-        },
-        true,
-      );
-    }
-    // A tap on a touch screen focuses the terminal, which brings up the
-    // keyboard.
-    terminalElement.addEventListener('click', () => {
-      if (this.terminal !== null) this.terminal.focus();
-    });
-  }
-
-  // A swipe on the transcript scrolls its earlier turns, once it has any;
-  // before that, the page.
-  takeSwipes() {
-    const { terminalElement } = this;
-    terminalElement.addEventListener(
-      'touchstart',
-      (event) => {
-        this.swipeY = event.touches.length === 1 ? event.touches[0].clientY : null;
-      },
-      { passive: true },
-    );
-    terminalElement.addEventListener(
-      'touchmove',
-      (event) => {
-        const { terminal } = this;
-        if (this.swipeY === null || event.touches.length !== 1 || terminal === null) return;
-        const buffer = terminal.buffer.active;
-        if (buffer.baseY === 0) return;
-        // The browser decides at the first move whether the page scrolls.
-        event.preventDefault();
-        const rowHeight = this.cellSize(terminal).height;
-        const rows = Math.trunc((event.touches[0].clientY - this.swipeY) / rowHeight);
-        if (rows === 0) return;
-        const room = rows > 0 ? buffer.viewportY : buffer.baseY - buffer.viewportY;
-        if (room === 0) return;
-        terminal.scrollLines(-Math.sign(rows) * Math.min(Math.abs(rows), room));
-        this.swipeY += rows * rowHeight;
-      },
-      { passive: false },
-    );
-    terminalElement.addEventListener('touchend', () => {
-      this.swipeY = null;
-    });
   }
 
   // The terminal, once the game has started and the board plays, and the
@@ -551,7 +352,7 @@ export class TranscriptPanel {
       window.requestAnimationFrame(() => window.setTimeout(() => this.attach(), 0));
       return;
     }
-    const { terminalElement, host } = this;
+    const { terminalElement } = this;
     this.runTerminalScript();
     Terminal.strings.promptLabel = this.says.gameInput;
     Terminal.strings.tooMuchOutput = this.says.tooMuchOutput;
@@ -588,43 +389,11 @@ export class TranscriptPanel {
       xtermLiveRegion.setAttribute('aria-hidden', 'true');
     }
     this.label();
-
-    // Tab and Shift+Tab leave the terminal, as anywhere on a page; key code
-    // 229 (Android's keyboards, an input method's plain characters) is taken
-    // from the input event that follows, never raced for.
-    terminal.attachCustomKeyEventHandler((event) => {
-      if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
-      if (event.type === 'keydown' && event.keyCode === 229) return false;
-      return true;
-    });
-    terminal.onData(host.typed);
-    // xterm.js takes a key's character at its keypress, and lets the input
-    // event that follows through for screen readers: that one is not typed
-    // again.
-    textarea.addEventListener('keydown', () => {
-      this.keyPressed = false;
-    });
-    textarea.addEventListener('keypress', () => {
-      this.keyPressed = true;
-    });
-    textarea.addEventListener('input', (event) => {
-      if (this.keyPressed) {
-        this.keyPressed = false;
-        textarea.value = '';
-        return;
-      }
-      const input = /** @type {InputEvent} */ (event);
-      if (this.composing || input.isComposing) return;
-      if (input.inputType === 'insertText' && input.data) host.typed(input.data);
-      else if (input.inputType === 'deleteContentBackward') host.typed('\x7f');
-      else if (input.inputType === 'insertLineBreak' || input.inputType === 'insertParagraph') host.typed('\r');
-      else return;
-      textarea.value = '';
-    });
+    this.typing.attach(terminal, textarea);
     textarea.tabIndex = this.isOpen() ? 0 : -1;
     this.fit();
     this.feedTerminal();
-    if (this.scrollWhenAttached) this.bringIntoView();
+    if (this.scrollWhenAttached) this.sheet.bringIntoView();
     this.scrollWhenAttached = false;
     this.giveKeys();
   }
