@@ -9,7 +9,9 @@
 // 844), with the longest task from the navigation to the deal on the board
 // (Chromium only); there the transcript starts closed and its terminal is
 // not built, and the first figure is instead the longest task in the three
-// seconds after the deal. With `floor`, the yardstick for that: the
+// seconds after the deal, and last the longest of the page's own three
+// scripts at its start (its first paint, the views, the game started),
+// which the page measures. With `floor`, the yardstick for that: the
 // longest task in the first two seconds of a page of three lines opened the
 // same way, the browser's own work on any page.
 // With `paste`, instead the longest stall of the page while a paste of
@@ -90,6 +92,7 @@ async function longestStallOfAPaste(lines) {
   const playableTimes = [];
   const dealtTimes = [];
   const saidCounts = [];
+  const scriptTimes = [];
   const pasting = what === 'paste' || what === 'paste5000';
   for (let load = 0; load < Number(loads); ++load) {
     // Taps: a fresh context too, so that no game of the last load is resumed.
@@ -210,6 +213,15 @@ async function longestStallOfAPaste(lines) {
               .map(([, duration]) => duration),
           ),
         );
+        // The page's own scripts at its start: the first paint and the
+        // start (the game, the views), each measured by the page.
+        scriptTimes.push(
+          await page.evaluate(() =>
+            Math.max(
+              ...['pelsor: first paint', 'pelsor: start', 'pelsor: game started'].map((name) => performance.getEntriesByName(name)[0].duration),
+            ),
+          ),
+        );
         // Tasks that began before the deal was on the board.
         taskTimes.push(
           await page.evaluate(() =>
@@ -235,6 +247,7 @@ async function longestStallOfAPaste(lines) {
   let line = spread(times);
   if (boardTimes.length > 0) line += ` ${spread(boardTimes)} ${spread(playableTimes)} ${spread(dealtTimes)}`;
   if (taskTimes.length > 0) line += ` ${spread(taskTimes)}`;
+  if (scriptTimes.length > 0) line += ` ${spread(scriptTimes)}`;
   if (saidCounts.length > 0) line += ` ${spread(saidCounts)}`;
   console.log(line);
 })();

@@ -6,8 +6,11 @@
 
 import { BoardView } from './board.js';
 import { chooseLanguage, kLanguageKey, showPageTexts } from './page_language.js';
+import { measureSince } from './timing.js';
 
 export const firstPaint = (function () {
+  // How long the first paint takes is measured (see bench/page_start.js).
+  const began = performance.now();
   let chosen = null;
   try {
     chosen = JSON.parse(window.localStorage.getItem(kLanguageKey) || 'null');
@@ -23,6 +26,7 @@ export const firstPaint = (function () {
     says,
     answer: (/** @type {string} */ text) => answer(text),
   });
+  measureSince('pelsor: first paint', began);
   return {
     language,
     board,

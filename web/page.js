@@ -40,6 +40,7 @@ import { PageStorage } from './storage.js';
 import { createTakeBack } from './take_back.js';
 import { utcDate } from './todays_deal.js';
 import { TodaysView } from './todays_view.js';
+import { measureSince } from './timing.js';
 import { TranscriptPanel } from './transcript_panel.js';
 import { showTheEnd } from './transcript_sheet.js';
 
@@ -55,6 +56,8 @@ import { showTheEnd } from './transcript_sheet.js';
  * @param {string} pelsorWasmHex
  */
 export function start(createPelsor, pelsorWasmHex) {
+  // How long the start takes is measured (see bench/page_start.js).
+  const began = performance.now();
   const status = byId('status');
   const newGame = byId('new-game');
   const playAgain = byId('play-again');
@@ -429,7 +432,15 @@ export function start(createPelsor, pelsorWasmHex) {
     }
   }
   const invitedTo = friendLink.invitation();
-  if (invitedTo === null) startHere();
+  // In a task of its own, after the views are built: on a slow phone the
+  // start is then two short tasks, not one long one.
+  if (invitedTo === null) {
+    window.setTimeout(() => {
+      const starting = performance.now();
+      startHere();
+      measureSince('pelsor: game started', starting);
+    }, 0);
+  }
   lookForServer().then((found) => {
     if (found && invitedTo !== null) friendLink.enter(invitedTo);
     else if (invitedTo !== null) startHere();
@@ -437,4 +448,5 @@ export function start(createPelsor, pelsorWasmHex) {
   // The terminal comes once the game asks its first question, or in a
   // moment if the game never does.
   window.setTimeout(() => transcript.attachSoon(), kTerminalLatestMs);
+  measureSince('pelsor: start', began);
 }

@@ -29,9 +29,20 @@ async function launchChromium(buildDir, executable, extraArgs = []) {
   });
   const close = async () => {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    removeProfile(profile);
   };
   return { browser, close };
 }
 
-module.exports = { launchChromium };
+// A browser's profile removed once it has closed. A browser may still be
+// writing into it a moment after (Firefox was, once): tried again for a
+// few seconds, then left where it is, which fails no test.
+function removeProfile(profile) {
+  try {
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (error) {
+    console.log(`left ${profile}: ${error.code}`);
+  }
+}
+
+module.exports = { launchChromium, removeProfile };

@@ -27,6 +27,7 @@ const path = require('path');
 const { chromiumTestArguments, openPage, rowsOf, runInChromium, watchTheGame } = require('./page_in_chromium.js');
 const { expectRows, focusTerminal, screenAfter } = require('./screen.js');
 const { loadGolden } = require('./transcripts.js');
+const { removeProfile } = require('./chromium.js');
 const { pageTexts } = require('../../web/page_texts.js');
 
 const testArguments = chromiumTestArguments();
@@ -456,7 +457,7 @@ async function checkFirefox(browser, problems, server) {
     await first.context.close();
   } finally {
     await firefox.close();
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    removeProfile(profile);
   }
 }
 

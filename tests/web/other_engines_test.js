@@ -19,6 +19,7 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
+const { removeProfile } = require('./chromium.js');
 const { expectRows, focusTerminal, playedUnderNode, screenAfter } = require('./screen.js');
 const { serve } = require('./site_server.js');
 const { cellsOnThePage, playByTapping } = require('./tapping.js');
@@ -92,7 +93,7 @@ async function firefox() {
     click: (selector) => page.click(selector),
     close: async () => {
       await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      removeProfile(profile);
     },
   };
 }
