@@ -83,7 +83,13 @@ class MoveList {
     this.backToGame = part(document, '#back-to-game');
     this.movesList.addEventListener('click', (event) => {
       const item = /** @type {Element} */ (event.target).closest('li');
-      if (item) this.view([...this.movesList.children].indexOf(item));
+      if (!item) return;
+      this.view([...this.movesList.children].indexOf(item));
+      // The list is under the board: the board, which shows the move, is
+      // brought into view, Back to the game at its top.
+      const board = part(document, '#board-view');
+      const cells = part(document, '#cells').getBoundingClientRect();
+      if (cells.top < 0 || cells.bottom > window.innerHeight) board.scrollIntoView({ block: 'start' });
     });
     this.movesList.addEventListener('keydown', (event) => {
       const last = this.positions.length - 1;

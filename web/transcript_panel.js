@@ -104,10 +104,14 @@ export class TranscriptPanel {
     // screen held sideways, taller than a phone. Upright, a tablet gives its
     // width to the board; a phone held sideways, its height.
     this.show(window.matchMedia('(min-width: 48rem) and (orientation: landscape) and (min-height: 33rem)').matches);
-    byId('transcript-close').addEventListener('click', () => this.show(false));
+    byId('transcript-close').addEventListener('click', () => {
+      this.show(false);
+      this.sheet.bringBoardBack();
+    });
     this.toggle.addEventListener('click', () => {
       this.show(!this.isOpen());
-      this.sheet.bringIntoView();
+      if (this.isOpen()) this.sheet.bringIntoView();
+      else this.sheet.bringBoardBack();
       // Again once the terminal has come and taken its size.
       this.scrollWhenAttached = this.isOpen() && this.terminal === null;
     });
@@ -255,9 +259,14 @@ export class TranscriptPanel {
     const down =
       parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) +
       parseFloat(style.borderTopWidth) + parseFloat(style.borderBottomWidth);
-    // The panel's width inside its padding (a sheet has some).
+    // The panel's width inside its padding (a sheet has some), but for its
+    // close button where that stands beside the terminal.
     const panel = getComputedStyle(this.panel);
-    const room = this.panel.clientWidth - parseFloat(panel.paddingLeft) - parseFloat(panel.paddingRight) - across;
+    const close = byId('transcript-close');
+    const closeBeside = close.offsetHeight > 0 && panel.display === 'flex';
+    const room =
+      this.panel.clientWidth - parseFloat(panel.paddingLeft) - parseFloat(panel.paddingRight) - across -
+      (closeBeside ? close.offsetWidth + 8 : 0);
     let size = kLargestFont;
     if (terminal.options.fontSize !== size) terminal.options.fontSize = size;
     let cell = this.cellSize(terminal);
@@ -275,8 +284,7 @@ export class TranscriptPanel {
     // the board), six at least; in a sheet, as many as its share of the
     // screen holds.
     const under = keypad.offsetHeight > 0 ? keypad.offsetHeight + 8 : 0;
-    const close = byId('transcript-close');
-    const over = close.offsetHeight > 0 ? close.offsetHeight + 8 : 0;
+    const over = close.offsetHeight > 0 && !closeBeside ? close.offsetHeight + 8 : 0;
     let rows;
     if (this.sheet.isSheet()) {
       const height = this.sheet.mostHeight() - down - under - over - 16;
@@ -294,8 +302,13 @@ export class TranscriptPanel {
   // shown, are inside the visual viewport.
   keepInView() {
     const { terminal, keypad } = this;
-    // A sheet shows its cursor wherever the page is.
-    if (terminal === null || this.sheet.isSheet()) return;
+    if (terminal === null) return;
+    // A sheet shows its cursor wherever the page is; the board above it is
+    // kept in view instead.
+    if (this.sheet.isSheet()) {
+      this.sheet.keepBoardInView();
+      return;
+    }
     const row = this.terminalElement.querySelectorAll('.xterm-rows > div')[terminal.buffer.active.cursorY];
     if (!row) return;
     const { top, height } = viewport();

@@ -8,10 +8,9 @@
 // kept in view.
 
 // The sheet's share of the screen's height at most, the keypad included;
-// and the height, in rem, it leaves at least for the turn line, the board
-// at its smallest, the scores and the last move.
+// it leaves at least the board at its smallest (in rem) with its lines.
 const kSheetShare = 0.4;
-const kBoardAboveSheetRem = 17.5;
+const kSmallestBoardRem = 11.75;
 
 /**
  * @template {Element} [T=HTMLElement]
@@ -32,13 +31,25 @@ function sheetHeight() {
   return parseFloat(document.documentElement.style.getPropertyValue('--transcript-sheet')) || 0;
 }
 
+// The top of the board with its turn line, which sideways stands beside it.
+function boardTop() {
+  return Math.min(byId('result-card').getBoundingClientRect().top, byId('cells').getBoundingClientRect().top);
+}
+
+// The height of the lines above and under the board, from the turn line to
+// the last move (a friend's among them).
+function linesAroundTheBoard() {
+  const first = byId('result-card').getBoundingClientRect().top;
+  const last = byId('last-move').getBoundingClientRect().bottom;
+  return last - first - byId('board-row').getBoundingClientRect().height;
+}
+
 // At the end the result card and New game with Play again, all on the
 // board, are in view, above the transcript's sheet if it is open: the page
 // moves there only if they are not, and never past the board's top.
 export function showTheEnd() {
   const height = viewport().height - sheetHeight();
-  // Sideways, the result card stands beside the board.
-  const top = Math.min(byId('result-card').getBoundingClientRect().top, byId('cells').getBoundingClientRect().top);
+  const top = boardTop();
   const bottom = byId('controls').getBoundingClientRect().bottom;
   if (top < 0) window.scrollBy(0, top);
   else if (bottom > height) window.scrollBy(0, Math.min(top, bottom - height));
@@ -61,11 +72,12 @@ export class TranscriptSheet {
     return this.isOpen() && getComputedStyle(this.panel).position === 'fixed';
   }
 
-  // The sheet's height at most.
+  // The sheet's height at most: its share of the screen, and no more than
+  // the board at its smallest and its lines leave.
   mostHeight() {
     const { height } = viewport();
     const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
-    return Math.min(height * kSheetShare, height - kBoardAboveSheetRem * rem);
+    return Math.min(height * kSheetShare, height - linesAroundTheBoard() - kSmallestBoardRem * rem - 8);
   }
 
   // Just opened: in the page's flow, the transcript is brought into view;
@@ -77,6 +89,24 @@ export class TranscriptSheet {
       return;
     }
     window.scrollBy(0, byId('board-view').getBoundingClientRect().top - viewport().top);
+  }
+
+  // Typed at the sheet: the board above it, from its turn line to the last
+  // move, is brought back into view if the page has moved away from it.
+  keepBoardInView() {
+    const { top, height } = viewport();
+    const first = boardTop() - top;
+    const last = byId('last-move').getBoundingClientRect().bottom - top;
+    const limit = height - sheetHeight();
+    if (first < 0) window.scrollBy(0, first);
+    else if (last > limit) window.scrollBy(0, Math.min(first, last - limit));
+  }
+
+  // Closed, wherever the page had to be scrolled to close it: the board's
+  // top back in view.
+  bringBoardBack() {
+    const first = boardTop() - viewport().top;
+    if (first < 0) window.scrollBy(0, first);
   }
 
   // The sheet sits on the visual viewport's bottom: above an on-screen
@@ -110,10 +140,7 @@ export class TranscriptSheet {
       return;
     }
     root.setProperty('--transcript-sheet', `${sheet}px`);
-    const first = byId('result-card').getBoundingClientRect().top;
-    const last = byId('last-move').getBoundingClientRect().bottom;
-    const around = last - first - byId('board-row').getBoundingClientRect().height;
-    root.setProperty('--board-room', `${Math.floor(viewport().height - sheet - around - 8)}px`);
+    root.setProperty('--board-room', `${Math.floor(viewport().height - sheet - linesAroundTheBoard() - 8)}px`);
   }
 
   // The lines around the board come and go (a friend's request, the

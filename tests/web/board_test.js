@@ -98,7 +98,10 @@ async function checkTappedGames(browser, problems, games) {
       ]);
       const what = `${name} at ${size.join(' × ')}`;
       await choose(page, games[name].args);
+      const openAtFirst = await page.$eval('#transcript', (panel) => !panel.classList.contains('collapsed'));
       await expectRows(rowsOf(page), screenAfter(games[name], 0), `${what}: the opening`);
+      // Opened to read it, closed again: the board's layout as it starts.
+      if (!openAtFirst) await page.evaluate(() => document.querySelector('#transcript-toggle').click());
       let taps = 0;
       await playByTapping(
         tappingOps(page, {

@@ -187,6 +187,13 @@ async function checkGame(browser, problems, size, language) {
   const side = cells[15].right - cells[0].left;
   assert.ok(side >= 0.45 * Math.min(...size), `${what}: the board's side ${Math.round(side)} px`);
 
+  // A move chosen in the list under the board shows on the board, which
+  // comes into view with Back to the game.
+  await page.tap('#move-list summary');
+  await page.tap('#moves > li:first-child button');
+  await expectInView(page, ['#cells .cell', '#back-to-game'], `${what}: a move chosen in the list`);
+  await page.tap('#back-to-game');
+
   // The transcript's button opens and closes it, where it is said to.
   const panel = () =>
     page.evaluate(() => ({
@@ -203,11 +210,15 @@ async function checkGame(browser, problems, size, language) {
   // Open, the transcript leaves the turn, the board, the scores and the
   // last move in view with it, move after move, tapped or typed there.
   await page.waitForSelector('.xterm-helper-textarea');
-  // A phone upright has it as a sheet along the bottom, which closes from
-  // its own button.
-  const sheet = await page.$eval('#transcript-close', (button) => button.offsetHeight > 0);
-  assert.strictEqual(sheet, size[0] < 768 && !(size[0] > size[1] && size[1] <= 512), `${what}: the transcript a sheet`);
-  const withTranscript = [...kInfo, '#last-move', '#terminal', ...(sheet ? ['#transcript-close'] : [])];
+  // A screen held upright has it as a sheet along the bottom; sideways,
+  // beside the board, a phone's below the fold of its Transcript button.
+  // Either closes from its own button.
+  const [width, height] = size;
+  const sheet = await page.$eval('#transcript', (panel) => getComputedStyle(panel).position === 'fixed');
+  assert.strictEqual(sheet, height >= width || (width < 768 && height > 512), `${what}: the transcript a sheet`);
+  const ownClose = await page.$eval('#transcript-close', (button) => button.offsetHeight > 0);
+  assert.strictEqual(ownClose, sheet || height <= 512, `${what}: the transcript's own close button`);
+  const withTranscript = [...kInfo, '#last-move', '#terminal', ...(ownClose ? ['#transcript-close'] : [])];
   await expectInView(page, withTranscript, `${what}: the transcript opened`);
   await checkKeypad(page, `${what}, the transcript opened`);
   for (let move = 0; move < 2 && !(await page.$eval('#board-view', (view) => view.classList.contains('over'))); ++move) {
@@ -228,7 +239,9 @@ async function checkGame(browser, problems, size, language) {
     await nextTurn(page);
     await expectInView(page, withTranscript, `${what}, the transcript open, move ${move + 1}`);
   }
-  if (!open) await page.tap(sheet ? '#transcript-close' : '#transcript-toggle');
+  if (!open) await page.tap(ownClose ? '#transcript-close' : '#transcript-toggle');
+  // Closed, the board's top is in view again.
+  if (!open) await expectInView(page, ['#turn', '#cells .cell'], `${what}: the transcript closed`);
   assert.deepStrictEqual((await panel()).expanded, String(open), `${what}: the transcript closed again`);
   await context.close();
 }

@@ -84,13 +84,15 @@ function screenAfter(game, count) {
   return text + game.text.slice(shown, next);
 }
 
-// Opens the transcript if it is closed (a tap on its button, as a player
-// makes it), and waits for its terminal: the page builds the terminal once
+// Opens the transcript if it is closed and has no terminal yet (a tap on
+// its button, as a player makes it), and waits for its terminal: the page builds the terminal once
 // the board shows the game's first question and the transcript is open, a
 // few frames later on a busy machine.
 async function openTranscript(page) {
+  // Once built, the terminal stays rendered, and readable, closed.
   await page.evaluate(() => {
-    if (document.querySelector('#transcript.collapsed')) document.querySelector('#transcript-toggle').click();
+    const built = document.querySelector('.xterm-helper-textarea') !== null;
+    if (!built && document.querySelector('#transcript.collapsed')) document.querySelector('#transcript-toggle').click();
   });
   return page.waitForSelector('.xterm-helper-textarea', { timeout: 20000 });
 }
