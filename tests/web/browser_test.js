@@ -317,7 +317,7 @@ async function checkPhone(browser, problems, seed1) {
   // At 320 CSS pixels (a phone at 400 % zoom... of 1280), nothing scrolls
   // sideways and no row is cut.
   const { page, context } = await openFreshPage(browser, problems, { viewport: { width: 320, height: 480 } });
-  // The board fills this screen; the transcript, opened, is below it.
+  // The board fills this screen; the transcript, opened, is a sheet under it.
   await page.click('#transcript-toggle');
   await focusTerminal(page);
   await page.$eval('#terminal', (terminal) => terminal.scrollIntoView({ block: 'end' }));
