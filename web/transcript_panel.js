@@ -37,6 +37,7 @@ const kWritePiece = 512;
 const kMostFramesBeforeTerminal = 30;
 // A sheet's fewest rows.
 const kSheetFewestRows = 3;
+// Text and background at 7:1 or more in both.
 const kThemes = {
   light: { background: '#fdfcf8', foreground: '#1b1d1e', cursor: '#1b1d1e', cursorAccent: '#fdfcf8' },
   dark: { background: '#1b1d1e', foreground: '#e8e6e3', cursor: '#e8e6e3', cursorAccent: '#1b1d1e' },
